@@ -1,0 +1,32 @@
+# JUCE comes from a checkout given by path (Windows, macOS, or a pinned version), or from
+# the installed package (Debian's juce-modules-source), whose config accepts only its
+# exact version, so the version is checked here.
+set(NOTEWEFT_REQUIRED_JUCE_MAJOR 7)
+
+if(NOTEWEFT_JUCE_DIR)
+    if(NOT EXISTS "${NOTEWEFT_JUCE_DIR}/CMakeLists.txt")
+        message(FATAL_ERROR "NOTEWEFT_JUCE_DIR (${NOTEWEFT_JUCE_DIR}) is not a JUCE checkout")
+    endif()
+    file(STRINGS "${NOTEWEFT_JUCE_DIR}/CMakeLists.txt" _juce_project_line
+         REGEX "project\\(JUCE VERSION [0-9.]+")
+    string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" NOTEWEFT_JUCE_VERSION "${_juce_project_line}")
+    add_subdirectory("${NOTEWEFT_JUCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
+else()
+    find_package(JUCE CONFIG REQUIRED)
+    set(NOTEWEFT_JUCE_VERSION "${JUCE_VERSION}")
+endif()
+
+string(REGEX MATCH "^[0-9]+" _juce_major "${NOTEWEFT_JUCE_VERSION}")
+if(NOT _juce_major STREQUAL NOTEWEFT_REQUIRED_JUCE_MAJOR)
+    message(FATAL_ERROR "Noteweft needs JUCE ${NOTEWEFT_REQUIRED_JUCE_MAJOR}, found '${NOTEWEFT_JUCE_VERSION}'")
+endif()
+message(STATUS "Noteweft: JUCE ${NOTEWEFT_JUCE_VERSION}")
+
+function(noteweft_enable_warnings target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4)
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor
+                                                 -Wno-missing-field-initializers)
+    endif()
+endfunction()

@@ -1,0 +1,96 @@
+#include "ParameterSet.h"
+
+#include "NoteValues.h"
+
+#include <cmath>
+
+namespace
+{
+template <typename Parameter, typename... Args>
+std::unique_ptr<Parameter> makeParameter(Parameter*& pointer, Args&&... args)
+{
+    auto parameter = std::make_unique<Parameter>(std::forward<Args>(args)...);
+    pointer = parameter.get();
+    return parameter;
+}
+} // namespace
+
+juce::NormalisableRange<float> makeSpeedBarRange()
+{
+    return juce::NormalisableRange<float>(
+        1.0f, 32.0f,
+        [](float start, float end, float normalised) { return (start - end) * normalised + end; },
+        [](float start, float end, float value) { return (value - end) / (start - end); },
+        [](float, float, float value) { return std::round(value); });
+}
+
+juce::String formatWithoutTrailingZeros(float value)
+{
+    auto text = juce::String(value, 6);
+    if (text.containsChar('.'))
+        text = text.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
+    return text == "-0" ? juce::String("0") : text;
+}
+
+ParameterSet::ParameterSet(juce::AudioProcessor& processor)
+{
+    newRandomKey();
+    tree = std::make_unique<juce::AudioProcessorValueTreeState>(processor, nullptr, treeType,
+                                                                 createLayout());
+}
+
+void ParameterSet::newRandomKey()
+{
+    juce::Random random;
+    randomParameters.key.store(random.nextInt64());
+}
+
+void ParameterSet::deliverPendingChanges()
+{
+    randomParameters.key.deliverPendingChange();
+    randomParameters.replace.deliverPendingChange();
+    linearParameters.direction.deliverPendingChange();
+    linearParameters.zigzag.deliverPendingChange();
+    linearParameters.restart.deliverPendingChange();
+    spiralParameters.start_position.deliverPendingChange();
+    spiralParameters.direction.deliverPendingChange();
+    algorithm.deliverPendingChange();
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout ParameterSet::createLayout()
+{
+    using juce::ParameterID;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    juce::StringArray noteNames;
+    for (const auto& noteValue : noteValues)
+        noteNames.add(noteValue.name);
+    const int defaultSpeedIndex = noteNames.indexOf(defaultNoteValueName);
+
+    juce::StringArray speedTypes;
+    for (const auto* name : speedTypeNames)
+        speedTypes.add(name);
+
+    layout.add(makeParameter(speed, ParameterID{ParameterIDs::speed, 1}, "Speed in Notes",
+                             noteNames, defaultSpeedIndex));
+    layout.add(makeParameter(gate, ParameterID{"gate", 2}, "Gate %",
+                             juce::NormalisableRange<float>(10.0f, 200.0f, 0.1f, 1.0f), 100.0f));
+    layout.add(makeParameter(gate_range, ParameterID{"gate_range", 3}, "Gate Range",
+                             juce::NormalisableRange<float>(0.0f, 100.0f, 1.0f, 1.0f), 0.0f));
+    layout.add(makeParameter(probability, ParameterID{"probability", 4}, "Probability", 0, 100, 100));
+    layout.add(makeParameter(velocity, ParameterID{"velocity", 5}, "Velocity", 1, 127, 100));
+    layout.add(makeParameter(velocity_range, ParameterID{"velocity_range", 6}, "Vel. Range", 0, 64, 0));
+    layout.add(makeParameter(timing_delay, ParameterID{"timing_delay", 7}, "Delay", 0.0f, 30.0f, 0.0f));
+    layout.add(makeParameter(timing_advance, ParameterID{"timing_advance", 8}, "Advance", -30.0f,
+                             0.0f, 0.0f));
+    layout.add(makeParameter(speed_type, ParameterID{ParameterIDs::speedType, 9}, "Speed Type",
+                             speedTypes, 0));
+    layout.add(makeParameter(
+        speed_bar, ParameterID{ParameterIDs::speedBar, 10}, "Speed per Bars", makeSpeedBarRange(),
+        8.0f,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction(
+            [](float value, int) { return formatWithoutTrailingZeros(value); })));
+    layout.add(makeParameter(speed_msec, ParameterID{ParameterIDs::speedMsec, 11}, "Speed in msec",
+                             10.0f, 1000.0f, 250.0f));
+    return layout;
+}

@@ -1,0 +1,90 @@
+#include "PluginProcessor.h"
+
+#include "HostKind.h"
+#include "StateDocument.h"
+#include "gui/PluginEditor.h"
+
+namespace
+{
+// How often the message thread forwards change messages of settings that the audio
+// thread wrote.
+constexpr int settingChangeForwardingIntervalMs = 50;
+} // namespace
+
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), false)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), false)),
+      parameterSet(*this),
+      hostType(detectHostType()),
+      engine(parameterSet, hostType)
+{
+    algorithmListener.onChange = [this](juce::Value&) { engine.requestAlgorithmSelection(); };
+    parameterSet.algorithm.getValue().addListener(&algorithmListener);
+    startTimer(settingChangeForwardingIntervalMs);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    stopTimer();
+    parameterSet.algorithm.getValue().removeListener(&algorithmListener);
+}
+
+const juce::String PluginProcessor::getName() const { return JucePlugin_Name; }
+
+void PluginProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    sampleRate = newSampleRate;
+    engine.prepare(newSampleRate, maximumExpectedSamplesPerBlock);
+}
+
+void PluginProcessor::releaseResources() { engine.release(); }
+
+template <typename Sample>
+void PluginProcessor::processAnyBlock(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
+{
+    if (!buffer.hasBeenCleared())
+        buffer.clear();
+    engine.processMidi(buffer.getNumSamples(), midi, getPlayHead());
+}
+
+void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processAnyBlock(buffer, midi);
+}
+
+void PluginProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processAnyBlock(buffer, midi);
+}
+
+double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
+bool PluginProcessor::acceptsMidi() const { return true; }
+bool PluginProcessor::producesMidi() const { return true; }
+bool PluginProcessor::isMidiEffect() const { return hostType == juce::PluginHostType::Reaper; }
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new PluginEditor(*this); }
+bool PluginProcessor::hasEditor() const { return true; }
+
+int PluginProcessor::getNumPrograms() { return 1; }
+int PluginProcessor::getCurrentProgram() { return 0; }
+void PluginProcessor::setCurrentProgram(int) {}
+const juce::String PluginProcessor::getProgramName(int) { return {}; }
+void PluginProcessor::changeProgramName(int, const juce::String&) {}
+
+void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    StateDocument::writeBlock(parameterSet, destination);
+}
+
+void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    // A restored algorithm takes effect at the next block, also when the host restores
+    // the state before the change message reaches the listener.
+    if (StateDocument::applyBlock(data, sizeInBytes, parameterSet))
+        engine.requestAlgorithmSelection();
+}
+
+void PluginProcessor::timerCallback() { parameterSet.deliverPendingChanges(); }
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new PluginProcessor(); }

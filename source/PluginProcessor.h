@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ArpeggiatorEngine.h"
+#include "ParameterSet.h"
+#include "gui/widgets/ValueListener.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+/** The plug-in object the host creates: its identity, its answers to the host, its
+    parameters and state, and the arpeggiator engine that handles every block. */
+class PluginProcessor final : public juce::AudioProcessor, private juce::Timer
+{
+public:
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    ParameterSet& getParameterSet() noexcept { return parameterSet; }
+    juce::PluginHostType::HostType getHostType() const noexcept { return hostType; }
+
+private:
+    template <typename Sample>
+    void processAnyBlock(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
+
+    void timerCallback() override;
+
+    ParameterSet parameterSet;
+    const juce::PluginHostType::HostType hostType;
+    double sampleRate = 44100.0;
+    ArpeggiatorEngine engine;
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    quillmark::ValueListener algorithmListener;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
+};

@@ -1,0 +1,136 @@
+#include "StateDocument.h"
+
+#include "ParameterSet.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+/** True when the first non-blank character is 1, t, T, y or Y; a missing attribute is false. */
+bool readBool(const juce::XmlElement& element, const char* name)
+{
+    const auto text = element.getStringAttribute(name).trimStart();
+    if (text.isEmpty())
+        return false;
+    const auto first = text[0];
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+const char* boolText(bool value) { return value ? "1" : "0"; }
+
+/** The key is read as decimal text; a missing attribute keeps the present key. */
+void readKey(const juce::XmlElement& root, ParameterSet& parameters)
+{
+    auto& key = parameters.randomParameters.key;
+    const auto fallback = juce::String(static_cast<juce::int64>(key.load()));
+    key.store(root.getStringAttribute("key", fallback).getLargeIntValue());
+}
+
+void applyCurrentFormat(const juce::XmlElement& root, ParameterSet& parameters)
+{
+    if (auto* tree = root.getChildByName(ParameterSet::treeType))
+        parameters.getTree().replaceState(juce::ValueTree::fromXml(*tree));
+
+    if (auto* linear = root.getChildByName("LinearParameters"))
+    {
+        parameters.linearParameters.direction.store(linear->getIntAttribute("direction", 0));
+        parameters.linearParameters.zigzag.store(readBool(*linear, "zigzag"));
+        parameters.linearParameters.restart.store(readBool(*linear, "restart"));
+    }
+
+    if (auto* spiral = root.getChildByName("SpiralParameters"))
+    {
+        parameters.spiralParameters.direction.store(spiral->getIntAttribute("direction", 0));
+        parameters.spiralParameters.start_position.store(spiral->getIntAttribute("start_position", 1));
+    }
+
+    if (auto* random = root.getChildByName("RandomParameters"))
+        parameters.randomParameters.replace.store(readBool(*random, "replace"));
+
+    readKey(root, parameters);
+    parameters.algorithm.store(root.getIntAttribute("algorithm", 0));
+}
+
+void applyUnversionedFormat(const juce::XmlElement& root, ParameterSet& parameters)
+{
+    parameters.getTree().replaceState(juce::ValueTree::fromXml(root));
+
+    if (auto* linear = root.getChildByName("LinearParameters"))
+    {
+        parameters.linearParameters.direction.store(linear->getIntAttribute("direction", 0));
+        parameters.linearParameters.zigzag.store(readBool(*linear, "zigzag"));
+    }
+
+    readKey(root, parameters);
+
+    // The older numbering had ascending (1) and descending (2) as algorithms of their own.
+    auto algorithm = root.getIntAttribute("algorithm", 0);
+    if (algorithm == 1 || algorithm == 2)
+    {
+        parameters.linearParameters.direction.store(algorithm == 1 ? 0 : 1);
+        parameters.linearParameters.zigzag.store(false);
+        algorithm = 3;
+    }
+    parameters.algorithm.store(algorithm);
+}
+} // namespace
+
+namespace StateDocument
+{
+std::unique_ptr<juce::XmlElement> create(ParameterSet& parameters)
+{
+    auto root = std::make_unique<juce::XmlElement>(rootName);
+    root->setAttribute("version", currentVersion);
+
+    const auto treeState = parameters.getTree().copyState();
+    if (treeState.isValid())
+        if (auto treeXml = treeState.createXml())
+            root->addChildElement(treeXml.release());
+
+    root->setAttribute("key", juce::String(static_cast<juce::int64>(parameters.randomParameters.key.load())));
+    root->setAttribute("algorithm", static_cast<int>(parameters.algorithm.load()));
+
+    auto* random = root->createNewChildElement("RandomParameters");
+    random->setAttribute("replace", boolText(parameters.randomParameters.replace.load()));
+
+    auto* linear = root->createNewChildElement("LinearParameters");
+    linear->setAttribute("direction", static_cast<int>(parameters.linearParameters.direction.load()));
+    linear->setAttribute("zigzag", boolText(parameters.linearParameters.zigzag.load()));
+    linear->setAttribute("restart", boolText(parameters.linearParameters.restart.load()));
+
+    auto* spiral = root->createNewChildElement("SpiralParameters");
+    spiral->setAttribute("direction", static_cast<int>(parameters.spiralParameters.direction.load()));
+    spiral->setAttribute("start_position",
+                         static_cast<int>(parameters.spiralParameters.start_position.load()));
+    return root;
+}
+
+bool apply(const juce::XmlElement& document, ParameterSet& parameters)
+{
+    if (document.hasTagName(rootName))
+    {
+        if (document.getIntAttribute("version", 0) != currentVersion)
+            return false;
+        applyCurrentFormat(document, parameters);
+        return true;
+    }
+
+    if (!document.hasTagName(ParameterSet::treeType))
+        return false;
+    applyUnversionedFormat(document, parameters);
+    return true;
+}
+
+bool applyBlock(const void* data, int sizeInBytes, ParameterSet& parameters)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return false;
+    const auto document = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
+    return document != nullptr && apply(*document, parameters);
+}
+
+void writeBlock(ParameterSet& parameters, juce::MemoryBlock& destination)
+{
+    juce::AudioProcessor::copyXmlToBinary(*create(parameters), destination);
+}
+} // namespace StateDocument

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class ParameterSet;
+
+/** The document that the host keeps in its project: a "Vorda-Preset" root of version 2
+    holding the parameter tree and the algorithm settings. */
+namespace StateDocument
+{
+inline constexpr const char* rootName = "Vorda-Preset";
+inline constexpr int currentVersion = 2;
+
+/** The current document for the present values. */
+std::unique_ptr<juce::XmlElement> create(ParameterSet& parameters);
+
+/** Applies a document of the current or the older unversioned format. Anything else (an
+    unknown root, a "Vorda-Preset" of another version) changes nothing. Returns whether
+    the document was applied. */
+bool apply(const juce::XmlElement& document, ParameterSet& parameters);
+
+/** Unwraps a saved block (the framework's binary XML envelope) and applies its document;
+    a block that does not unwrap changes nothing. */
+bool applyBlock(const void* data, int sizeInBytes, ParameterSet& parameters);
+
+/** The block for the present values. */
+void writeBlock(ParameterSet& parameters, juce::MemoryBlock& destination);
+} // namespace StateDocument
