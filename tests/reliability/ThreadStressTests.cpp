@@ -180,7 +180,7 @@ void changeSomething(PluginProcessor& processor, juce::Random& random,
             if (editor != nullptr)
                 editor.reset();
             else
-                editor.reset(processor.createEditorAndMakeActive());
+                editor.reset(processor.createEditorIfNeeded());
             break;
     }
 }
