@@ -9,20 +9,10 @@
 #include <functional>
 #include <memory>
 
-namespace juce
-{
-// The plug-in's code is built without modal loops, so MessageManager::runDispatchLoopUntil
-// is not compiled in; this is the framework's own single dispatch step that it runs on.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 /** Dispatches messages for the given time. */
 inline void pumpMessages(int milliseconds = 50)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
 /** Runs the message loop until the condition holds or the time is up; returns the
