@@ -110,9 +110,8 @@ private:
     int samplesPerStep = 1; // of the current block, rounded up
     juce::MidiBuffer passThrough;
 
-    // One object per algorithm, made here on the message thread; selection only switches
-    // currentAlgorithm between them. Random and Spiral are not built yet: selecting them
-    // plays nothing until they are.
+    // One object per algorithm, made with the engine (off the audio thread); selection only
+    // switches currentAlgorithm between them and starts the chosen one afresh.
     std::unique_ptr<AlgorithmBase> randomAlgorithm;
     std::unique_ptr<AlgorithmBase> linearAlgorithm;
     std::unique_ptr<AlgorithmBase> spiralAlgorithm;

@@ -25,7 +25,7 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(do
         return std::nullopt;
 
     if (currentAlgorithm == nullptr)
-        return std::nullopt; // the selected algorithm is not available: nothing plays
+        return std::nullopt; // the setting named no algorithm when the first was chosen
 
     const int note = currentAlgorithm->getNextNote(step, heldNotes, notesChanged);
     notesChanged = false;

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-// The parameter tree and the settings' change messages need the framework's message
-// system, so every test program starts it first.
+// Every test executable runs with the framework initialised, this thread as its message thread.
 int main(int argc, char** argv)
 {
+    ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI framework;
-    testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -97,3 +97,28 @@ TEST(AlgorithmSelection, PrepareKeepsTheAlgorithmAndPendingNoteOffsButForgetsHel
     EXPECT_EQ(notes[0].off, 2 * stepSamples);
     EXPECT_EQ(notes[1].off, 3 * stepSamples);
 }
+
+TEST(AlgorithmSelection, TheFirstBlockCreatesTheNamedAlgorithmOrPlaysNothing)
+{
+    for (int type : {0, 3, 4, 7})
+    {
+        SCOPED_TRACE(type);
+        EngineRig rig;
+        rig.parameters.algorithm.store(type);
+        rig.press(0, {60, 64, 67});
+        rig.runUntil(4 * stepSamples, 512);
+
+        const auto* algorithm = rig.engine.getCurrentAlgorithm();
+        if (type == 7)
+        {
+            EXPECT_EQ(algorithm, nullptr);
+            EXPECT_TRUE(rig.notes().empty());
+        }
+        else
+        {
+            ASSERT_NE(algorithm, nullptr);
+            EXPECT_EQ(algorithm->getType(), type);
+            EXPECT_EQ(rig.notes().size(), 4u);
+        }
+    }
+}

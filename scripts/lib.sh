@@ -1,0 +1,33 @@
+# Shared by the project's scripts: installs missing Debian packages and configures a build.
+# shellcheck shell=bash
+
+NOTEWEFT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+NOTEWEFT_BUILD="${NOTEWEFT_BUILD:-$NOTEWEFT_ROOT/build}"
+NOTEWEFT_JOBS="${NOTEWEFT_JOBS:-$(nproc)}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$NOTEWEFT_ROOT")}"
+
+# Installs the given Debian packages that are not installed yet (idempotent).
+ensure_packages() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+ensure_build_packages() {
+    ensure_packages juce-modules-source cmake ninja-build ccache g++ pkg-config libgtest-dev "$@"
+}
+
+# configure_build DIR [cmake options...]
+configure_build() {
+    local dir="$1"
+    shift
+    cmake -S "$NOTEWEFT_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+}

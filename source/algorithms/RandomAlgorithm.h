@@ -1,0 +1,35 @@
+#pragma once
+
+#include "AlgorithmBase.h"
+
+#include <cstdint>
+
+struct RandomParameters;
+
+/** Plays the held notes in a random order that the key and the step number make
+    reproducible. By default the notes are dealt like cards: each held note once per cycle.
+    With `replace` on, any held note may follow except the one just played. */
+class RandomAlgorithm final : public AlgorithmBase
+{
+public:
+    /** Draws per step before the step gives up avoiding the previous note and stays silent. */
+    static constexpr int maxDraws = 20;
+
+    explicit RandomAlgorithm(RandomParameters& parameters) noexcept;
+
+    int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) noexcept override;
+    void reset() noexcept override;
+    int getType() const noexcept override;
+    void startFresh() noexcept override;
+
+private:
+    /** Re-reads the key and `replace`; the cycle in progress and the last note carry on. */
+    void loadSettings() noexcept;
+
+    RandomParameters& parameters;
+    std::int64_t key = 0;
+    bool replace = false;
+
+    HeldNoteSet pool; // the held notes not yet dealt in this cycle (with replace: all of them)
+    int lastNote = -1;
+};

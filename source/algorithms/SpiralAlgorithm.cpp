@@ -1,0 +1,147 @@
+#include "SpiralAlgorithm.h"
+
+#include "../AlgorithmType.h"
+#include "../ParameterSet.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+/** Values only a damaged saved state can hold play as the defaults: "In" from the top. */
+std::int32_t playableDirection(std::int32_t direction) noexcept
+{
+    return direction >= SpiralAlgorithm::In && direction <= SpiralAlgorithm::OutIn ? direction
+                                                                                   : SpiralAlgorithm::In;
+}
+
+bool startsAtTop(std::int32_t startPosition) noexcept
+{
+    return startPosition != 0;
+}
+
+/** The step number as a whole number; out-of-range values are clamped and NaN counts as 0. */
+std::int64_t wholeStep(double step) noexcept
+{
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    if (std::isnan(step))
+        return 0;
+    return static_cast<std::int64_t>(step < lowest ? lowest : (step > highest ? highest : step));
+}
+} // namespace
+
+SpiralAlgorithm::SpiralAlgorithm(SpiralParameters& parametersToUse) noexcept : parameters(parametersToUse)
+{
+    direction = playableDirection(parameters.direction.load());
+    startAtTop = startsAtTop(parameters.start_position.load());
+}
+
+void SpiralAlgorithm::loadSettings() noexcept
+{
+    const auto newDirection = playableDirection(parameters.direction.load());
+    const auto newStartAtTop = startsAtTop(parameters.start_position.load());
+    if (newDirection != direction || newStartAtTop != startAtTop)
+    {
+        direction = newDirection;
+        startAtTop = newStartAtTop;
+        sequenceLength = 0;
+    }
+}
+
+int SpiralAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) noexcept
+{
+    loadSettings();
+
+    const int numNotes = heldNotes.size();
+    if (numNotes == 0)
+        return -1;
+    if (numNotes == 1)
+        return heldNotes[0];
+
+    const auto wholeStepNumber = wholeStep(step);
+    if (notesChanged)
+    {
+        counter = 0;
+        lastStep = wholeStepNumber;
+        buildSequence(numNotes);
+    }
+    else
+    {
+        counter += wholeStepNumber - lastStep;
+        lastStep = wholeStepNumber;
+        if (sequenceLength == 0)
+            buildSequence(numNotes);
+    }
+
+    auto index = counter % sequenceLength;
+    if (index < 0)
+        index += sequenceLength;
+    return heldNotes[sequence[static_cast<std::size_t>(index)]];
+}
+
+void SpiralAlgorithm::reset() noexcept
+{
+    sequenceLength = 0;
+    counter = 0;
+}
+
+int SpiralAlgorithm::getType() const noexcept
+{
+    return AlgorithmType::Spiral;
+}
+
+void SpiralAlgorithm::startFresh() noexcept
+{
+    counter = -1;
+    lastStep = 0;
+    sequenceLength = 0;
+    direction = playableDirection(parameters.direction.load());
+    startAtTop = startsAtTop(parameters.start_position.load());
+}
+
+void SpiralAlgorithm::buildSequence(int numNotes) noexcept
+{
+    sequenceLength = 0;
+    switch (direction)
+    {
+    case Out:
+        appendOutwardWalk(numNotes, 0);
+        break;
+    case InOut:
+        // The outward walk begins where the inward one ended; that shared entry sounds once.
+        appendInwardWalk(numNotes, 0);
+        appendOutwardWalk(numNotes, 1);
+        break;
+    case OutIn:
+        appendOutwardWalk(numNotes, 0);
+        appendInwardWalk(numNotes, 1);
+        break;
+    default:
+        appendInwardWalk(numNotes, 0);
+        break;
+    }
+}
+
+int SpiralAlgorithm::inwardPosition(int index, int numNotes) const noexcept
+{
+    // The walk alternates sides, starting at the start position's end; entry `index` is the
+    // (index / 2)-th note in from the end whose turn it is.
+    const bool onStartSide = index % 2 == 0;
+    const bool onTop = onStartSide == startAtTop;
+    const int stepsIn = index / 2;
+    return onTop ? numNotes - 1 - stepsIn : stepsIn;
+}
+
+void SpiralAlgorithm::appendInwardWalk(int numNotes, int firstIndex) noexcept
+{
+    for (int i = firstIndex; i < numNotes; ++i)
+        sequence[static_cast<std::size_t>(sequenceLength++)] = inwardPosition(i, numNotes);
+}
+
+void SpiralAlgorithm::appendOutwardWalk(int numNotes, int firstIndex) noexcept
+{
+    // The inward walk played backwards: from the middle out to the start position's end.
+    for (int i = firstIndex; i < numNotes; ++i)
+        sequence[static_cast<std::size_t>(sequenceLength++)] = inwardPosition(numNotes - 1 - i, numNotes);
+}

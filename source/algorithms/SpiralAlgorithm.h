@@ -1,0 +1,58 @@
+#pragma once
+
+#include "AlgorithmBase.h"
+
+#include <array>
+#include <cstdint>
+
+struct SpiralParameters;
+
+/** Plays the held notes alternately from the two ends of the chord: from the outside in
+    ("In"), from the middle out ("Out"), or both one after the other ("InOut", "OutIn").
+
+    The figure is a list of positions into the held chord, built once per chord and played
+    cyclically. A counter advances by the number of steps elapsed since the previous call, so
+    steps that sounded no note still move the figure on. A chord change restarts the figure;
+    a settings change rebuilds it at the count already reached. */
+class SpiralAlgorithm final : public AlgorithmBase
+{
+public:
+    enum Direction : std::int32_t
+    {
+        In = 0,
+        Out = 1,
+        InOut = 2,
+        OutIn = 3
+    };
+
+    /** The longest figure: "InOut" or "OutIn" over the largest possible chord. */
+    static constexpr int maxSequenceLength = 2 * HeldNoteSet::capacity - 1;
+
+    explicit SpiralAlgorithm(SpiralParameters& parameters) noexcept;
+
+    int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) noexcept override;
+    void reset() noexcept override;
+    int getType() const noexcept override;
+    void startFresh() noexcept override;
+
+private:
+    /** Re-reads the settings; a change of either one has the figure rebuilt at the next
+        note, without restarting the count. */
+    void loadSettings() noexcept;
+    void buildSequence(int numNotes) noexcept;
+    int inwardPosition(int index, int numNotes) const noexcept;
+    /** Append the walk's entries from `firstIndex` on. */
+    void appendInwardWalk(int numNotes, int firstIndex) noexcept;
+    void appendOutwardWalk(int numNotes, int firstIndex) noexcept;
+
+    SpiralParameters& parameters;
+    std::int32_t direction = In;
+    bool startAtTop = true;
+
+    // 64-bit so that no run of steps, however long or far apart, can overflow the count.
+    std::int64_t counter = -1;
+    std::int64_t lastStep = 0;
+
+    std::array<int, maxSequenceLength> sequence{};
+    int sequenceLength = 0; // 0: build the figure at the next note
+};

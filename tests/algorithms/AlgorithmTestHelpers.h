@@ -1,0 +1,26 @@
+#pragma once
+
+#include "HeldNoteSet.h"
+#include "algorithms/AlgorithmBase.h"
+
+#include <initializer_list>
+#include <vector>
+
+inline HeldNoteSet makeChord(std::initializer_list<int> notes)
+{
+    HeldNoteSet chord;
+    for (const int note : notes)
+        chord.add(note);
+    return chord;
+}
+
+/** Asks for one note per step from `firstStep` on, the chord being new at the first call
+    when `chordIsNew` is set, as the engine reports a freshly pressed chord. */
+inline std::vector<int> playSteps(AlgorithmBase& algorithm, const HeldNoteSet& chord, int firstStep,
+                                  int numSteps, bool chordIsNew = true)
+{
+    std::vector<int> notes;
+    for (int i = 0; i < numSteps; ++i)
+        notes.push_back(algorithm.getNextNote(firstStep + i, chord, chordIsNew && i == 0));
+    return notes;
+}

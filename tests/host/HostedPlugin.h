@@ -1,0 +1,134 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/** A small plug-in host for tests and tools: it loads a built bundle through JUCE's own
+    plug-in hosting, exactly as a DAW would, and drives it block by block with a scriptable
+    play head and MIDI, recording the MIDI that comes out with its sample positions. */
+namespace testhost
+{
+/** What the play head reports for the next block. Fields left empty are reported as missing. */
+struct TransportState
+{
+    bool providesPosition = true; // false: the play head answers with no information at all
+    bool isPlaying = false;
+    bool isLooping = false;
+    std::optional<double> bpm = 120.0;
+    std::optional<juce::AudioPlayHead::TimeSignature> timeSignature = juce::AudioPlayHead::TimeSignature{4, 4};
+    std::optional<double> ppqPosition = 0.0;
+    std::int64_t timeInSamples = 0;
+};
+
+class ScriptedPlayHead final : public juce::AudioPlayHead
+{
+public:
+    TransportState state;
+
+    juce::Optional<PositionInfo> getPosition() const override;
+};
+
+/** One MIDI event at a sample position (within a block, or from the start of a passage). */
+struct MidiEvent
+{
+    std::int64_t sample = 0;
+    std::vector<std::uint8_t> bytes;
+
+    juce::MidiMessage toMessage() const;
+    bool isNoteOn() const { return bytes.size() == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0; }
+    bool isNoteOff() const
+    {
+        return bytes.size() == 3 && ((bytes[0] & 0xf0) == 0x80 || ((bytes[0] & 0xf0) == 0x90 && bytes[2] == 0));
+    }
+    int noteNumber() const { return bytes.size() > 1 ? bytes[1] : -1; }
+    int velocity() const { return bytes.size() > 2 ? bytes[2] : -1; }
+
+    static MidiEvent noteOn(std::int64_t sample, int note, int velocity = 100, int channel = 1);
+    static MidiEvent noteOff(std::int64_t sample, int note, int channel = 1);
+};
+
+bool operator==(const MidiEvent& a, const MidiEvent& b);
+
+class HostedPlugin
+{
+public:
+    /** The Noteweft VST3 bundle of this build tree (or $NOTEWEFT_VST3 when set). */
+    static juce::File defaultBundle();
+
+    /** Loads a VST3 or LV2 bundle (the format is taken from the extension); on failure returns
+        nothing and fills `error`. */
+    static std::unique_ptr<HostedPlugin> load(const juce::File& bundle, juce::String& error);
+    static std::unique_ptr<HostedPlugin> load(const juce::File& bundle);
+
+    ~HostedPlugin();
+
+    juce::AudioPluginInstance& plugin() noexcept { return *instance; }
+    const juce::PluginDescription& description() const noexcept { return pluginDescription; }
+
+    void prepare(double sampleRate, int maximumBlockSize);
+    void release();
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** The play head the plug-in sees; `usePlayHead(false)` hands it none at all. */
+    ScriptedPlayHead playHead;
+    void usePlayHead(bool shouldUse);
+
+    /** Process in 64-bit samples instead of 32-bit (only where the plug-in supports it). */
+    bool useDoublePrecision = false;
+
+    /** Processes one block of `numSamples` with the given input events (block-relative
+        positions) and returns what the plug-in put out, block-relative. */
+    std::vector<MidiEvent> processBlock(int numSamples, const std::vector<MidiEvent>& input = {});
+
+    /** The host parameter with this ID (the plug-in's own, not the wrapper's extras). */
+    juce::AudioProcessorParameter* findParameter(const juce::String& id) const;
+    void setParameterNormalised(const juce::String& id, float normalisedValue);
+
+    /** The host's own state block for the instance (JUCE's hosting wraps the plug-in's). */
+    juce::MemoryBlock getState();
+    void setState(const juce::MemoryBlock& state);
+
+    /** The plug-in's own state block, as a DAW stores it, read and written through the VST3
+        component's state interface. */
+    juce::MemoryBlock getPluginState();
+    void setPluginState(const juce::MemoryBlock& pluginState);
+
+private:
+    HostedPlugin() = default;
+
+    std::unique_ptr<juce::AudioPluginFormatManager> formats;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::PluginDescription pluginDescription;
+    double sampleRate = 48000.0;
+    int maximumBlockSize = 512;
+    juce::AudioBuffer<float> floatBuffer;
+    juce::AudioBuffer<double> doubleBuffer;
+    juce::MidiBuffer midi;
+};
+
+/** A passage to play: a steady tempo and time signature, the transport playing (with the
+    position advancing from `startPpq`) or stopped, and input events at sample positions counted
+    from the passage's start. */
+struct Passage
+{
+    double sampleRate = 48000.0;
+    double bpm = 120.0;
+    int numerator = 4;
+    int denominator = 4;
+    bool playing = true;
+    double startPpq = 0.0;
+    std::int64_t lengthInSamples = 48000;
+    std::vector<MidiEvent> input;
+};
+
+/** Plays the passage in blocks of `blockSize` samples (the plug-in must be prepared) and
+    returns every output event with its position counted from the passage's start. */
+std::vector<MidiEvent> play(HostedPlugin& host, const Passage& passage, int blockSize);
+
+/** The quarter-note position `samples` after the start of a passage. */
+double ppqAt(const Passage& passage, std::int64_t samples);
+} // namespace testhost

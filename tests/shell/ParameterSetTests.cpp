@@ -1,0 +1,143 @@
+#include "NoteValues.h"
+#include "ParameterSet.h"
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ParameterRow
+{
+    const char* id;
+    const char* name;
+    float minimum;
+    float maximum;
+    float defaultValue;
+};
+
+// The host-visible table, in host order.
+const ParameterRow parameterTable[] = {
+    {"speed", "Speed in Notes", 0.0f, 20.0f, 8.0f},
+    {"gate", "Gate %", 10.0f, 200.0f, 100.0f},
+    {"gate_range", "Gate Range", 0.0f, 100.0f, 0.0f},
+    {"probability", "Probability", 0.0f, 100.0f, 100.0f},
+    {"velocity", "Velocity", 1.0f, 127.0f, 100.0f},
+    {"velocity_range", "Vel. Range", 0.0f, 64.0f, 0.0f},
+    {"timing_delay", "Delay", 0.0f, 30.0f, 0.0f},
+    {"timing_advance", "Advance", -30.0f, 0.0f, 0.0f},
+    {"speed_type", "Speed Type", 0.0f, 2.0f, 0.0f},
+    {"speed_bar", "Speed per Bars", 1.0f, 32.0f, 8.0f},
+    {"speed_msec", "Speed in msec", 10.0f, 1000.0f, 250.0f},
+};
+} // namespace
+
+TEST(ParameterSet, ElevenParametersInOrderWithNamesRangesAndDefaults)
+{
+    PluginProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ(parameters.size(), 11);
+
+    for (int i = 0; i < 11; ++i)
+    {
+        const auto& row = parameterTable[i];
+        SCOPED_TRACE(row.id);
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*>(parameters[i]);
+        ASSERT_NE(parameter, nullptr);
+        EXPECT_EQ(parameter->getParameterID(), row.id);
+        EXPECT_EQ(parameter->getName(100), row.name);
+        EXPECT_EQ(parameter->getVersionHint(), i + 1);
+        const auto& range = parameter->getNormalisableRange();
+        EXPECT_FLOAT_EQ(range.start, row.minimum);
+        EXPECT_FLOAT_EQ(range.end, row.maximum);
+        EXPECT_FLOAT_EQ(parameter->convertFrom0to1(parameter->getDefaultValue()), row.defaultValue);
+        EXPECT_TRUE(parameter->isAutomatable());
+        EXPECT_FALSE(parameter->isMetaParameter());
+        EXPECT_EQ(parameter->getLabel(), "");
+    }
+}
+
+TEST(ParameterSet, StepsAndChoices)
+{
+    PluginProcessor processor;
+    auto& set = processor.getParameterSet();
+
+    EXPECT_FLOAT_EQ(set.gate->getNormalisableRange().interval, 0.1f);
+    EXPECT_FLOAT_EQ(set.gate_range->getNormalisableRange().interval, 1.0f);
+    EXPECT_FLOAT_EQ(set.timing_delay->getNormalisableRange().interval, 0.01f);
+    EXPECT_FLOAT_EQ(set.timing_advance->getNormalisableRange().interval, 0.01f);
+    EXPECT_FLOAT_EQ(set.speed_msec->getNormalisableRange().interval, 0.01f);
+
+    ASSERT_EQ(set.speed->choices.size(), 21);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(set.speed->choices[i], noteValues[static_cast<std::size_t>(i)].name);
+    EXPECT_EQ(set.speed->getIndex(), 8);
+    EXPECT_EQ(set.speed->getCurrentChoiceName(), "1/8");
+    EXPECT_DOUBLE_EQ(noteValues[8].quarterNotes, 0.5);
+
+    EXPECT_EQ(set.speed_type->choices, juce::StringArray({"note", "bar", "msec"}));
+    EXPECT_EQ(set.speed_type->getIndex(), 0);
+
+    // Advance never positive, delay never negative, gate in tenths.
+    set.timing_advance->setValueNotifyingHost(1.0f);
+    EXPECT_FLOAT_EQ(set.timing_advance->get(), 0.0f);
+    set.timing_delay->setValueNotifyingHost(0.0f);
+    EXPECT_FLOAT_EQ(set.timing_delay->get(), 0.0f);
+    set.gate->setValueNotifyingHost(set.gate->convertTo0to1(123.44f));
+    EXPECT_NEAR(set.gate->get(), 123.4f, 1e-4f);
+}
+
+TEST(ParameterSet, NoteValueTableLengths)
+{
+    const double expected[] = {0.125, 1.0 / 6.0, 3.0 / 16.0, 0.2, 0.25, 1.0 / 3.0, 0.375,
+                               0.4,   0.5,       2.0 / 3.0,  0.75, 0.8, 1.0,       4.0 / 3.0,
+                               1.5,   1.6,       2.0,        8.0 / 3.0, 3.0, 3.2,   4.0};
+    for (std::size_t i = 0; i < noteValues.size(); ++i)
+        EXPECT_EQ(noteValues[i].quarterNotes, expected[i]) << noteValues[i].name;
+}
+
+TEST(ParameterSet, SpeedBarRunsFromFastToSlowInWholeSteps)
+{
+    PluginProcessor processor;
+    auto* speedBar = processor.getParameterSet().speed_bar;
+
+    struct Case
+    {
+        float normalised;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {{0.0f, 32.0f, "32"}, {1.0f, 1.0f, "1"}, {24.0f / 31.0f, 8.0f, "8"}, {0.5f, 17.0f, "17"}};
+    for (const auto& c : cases)
+    {
+        speedBar->setValueNotifyingHost(c.normalised);
+        EXPECT_FLOAT_EQ(speedBar->get(), c.value) << c.normalised;
+        EXPECT_EQ(speedBar->getCurrentValueAsText(), c.text);
+    }
+
+    EXPECT_NEAR(speedBar->convertTo0to1(8.0f), 24.0f / 31.0f, 1e-6f);
+    // Every normalised value lands on a whole number.
+    for (int i = 0; i <= 1000; ++i)
+    {
+        speedBar->setValueNotifyingHost(static_cast<float>(i) / 1000.0f);
+        EXPECT_EQ(speedBar->get(), std::round(speedBar->get()));
+    }
+    EXPECT_EQ(formatWithoutTrailingZeros(16.5f), "16.5");
+}
+
+TEST(ParameterSet, SettingsStartValuesAndFreshKeys)
+{
+    PluginProcessor first, second;
+    auto& set = first.getParameterSet();
+    EXPECT_FALSE(set.randomParameters.replace.load());
+    EXPECT_EQ(set.linearParameters.direction.load(), 0);
+    EXPECT_FALSE(set.linearParameters.zigzag.load());
+    EXPECT_FALSE(set.linearParameters.restart.load());
+    EXPECT_EQ(set.spiralParameters.start_position.load(), 1);
+    EXPECT_EQ(set.spiralParameters.direction.load(), 0);
+    EXPECT_EQ(set.algorithm.load(), 0);
+    EXPECT_NE(set.randomParameters.key.load(), second.getParameterSet().randomParameters.key.load());
+
+    const auto before = set.randomParameters.key.load();
+    set.newRandomKey();
+    EXPECT_NE(set.randomParameters.key.load(), before);
+}

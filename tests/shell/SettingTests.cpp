@@ -1,0 +1,82 @@
+#include "AtomicSetting.h"
+#include "gui/widgets/ValueListener.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+
+struct CountingListener
+{
+    explicit CountingListener(juce::Value& value) : watched(value)
+    {
+        listener.onChange = [this](juce::Value&) { ++calls; };
+        watched.addListener(&listener);
+    }
+    ~CountingListener() { watched.removeListener(&listener); }
+
+    juce::Value& watched;
+    quillmark::ValueListener listener;
+    int calls = 0;
+};
+} // namespace
+
+TEST(Setting, HoldsItsTypeAndNotifiesOnlyRealChangesAsynchronously)
+{
+    Setting<std::int64_t> key{0};
+    CountingListener counter(key.getValue());
+
+    key.getValue() = juce::var(static_cast<juce::int64>(-5));
+    EXPECT_EQ(key.load(), -5);              // in place at once
+    EXPECT_EQ(counter.calls, 0);            // heard later, on the message thread
+    pumpMessages();
+    EXPECT_EQ(counter.calls, 1);
+
+    key.store(-5); // equal value: nobody hears
+    pumpMessages();
+    EXPECT_EQ(counter.calls, 1);
+
+    EXPECT_TRUE(key.getValue().getValue().isInt64());
+    EXPECT_EQ(static_cast<juce::int64>(key.getValue().getValue()), -5);
+}
+
+TEST(Setting, ValuesThatReferToItShareTheAtomic)
+{
+    Setting<bool> replace{false};
+    juce::Value view;
+    view.referTo(replace.getValue());
+    view = true;
+    EXPECT_TRUE(replace.load());
+    EXPECT_TRUE(static_cast<bool>(view.getValue()));
+}
+
+TEST(Setting, AudioThreadWritesAreAnnouncedLaterByTheMessageThread)
+{
+    Setting<std::int32_t> algorithm{2};
+    CountingListener counter(algorithm.getValue());
+
+    algorithm.storeFromAudioThread(3);
+    EXPECT_EQ(algorithm.load(), 3);
+    pumpMessages();
+    EXPECT_EQ(counter.calls, 0);
+
+    algorithm.deliverPendingChange();
+    pumpMessages();
+    EXPECT_EQ(counter.calls, 1);
+
+    algorithm.deliverPendingChange(); // nothing pending any more
+    pumpMessages();
+    EXPECT_EQ(counter.calls, 1);
+}
+
+TEST(ValueListener, EmptyListenerIgnoresChanges)
+{
+    juce::Value value(1);
+    quillmark::ValueListener listener;
+    value.addListener(&listener);
+    value = 2;
+    pumpMessages();
+    value.removeListener(&listener);
+    SUCCEED();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+
+/** Every parameter and setting of a processor, for comparing states. */
+struct Snapshot
+{
+    std::int64_t key = 0;
+    bool replace = false;
+    int linearDirection = 0;
+    bool zigzag = false;
+    bool restart = false;
+    int spiralDirection = 0;
+    int startPosition = 0;
+    int algorithm = 0;
+    std::array<float, 11> parameters{};
+
+    static Snapshot of(PluginProcessor& processor)
+    {
+        auto& set = processor.getParameterSet();
+        Snapshot s;
+        s.key = set.randomParameters.key.load();
+        s.replace = set.randomParameters.replace.load();
+        s.linearDirection = set.linearParameters.direction.load();
+        s.zigzag = set.linearParameters.zigzag.load();
+        s.restart = set.linearParameters.restart.load();
+        s.spiralDirection = set.spiralParameters.direction.load();
+        s.startPosition = set.spiralParameters.start_position.load();
+        s.algorithm = set.algorithm.load();
+        for (int i = 0; i < 11; ++i)
+            s.parameters[static_cast<std::size_t>(i)] = processor.getParameters()[i]->getValue();
+        return s;
+    }
+
+    bool operator==(const Snapshot& o) const
+    {
+        return key == o.key && replace == o.replace && linearDirection == o.linearDirection && zigzag == o.zigzag
+               && restart == o.restart && spiralDirection == o.spiralDirection && startPosition == o.startPosition
+               && algorithm == o.algorithm && parameters == o.parameters;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Snapshot& s)
+{
+    out << "key " << s.key << " replace " << s.replace << " linear " << s.linearDirection << "/" << s.zigzag << "/"
+        << s.restart << " spiral " << s.spiralDirection << "/" << s.startPosition << " algorithm " << s.algorithm
+        << " parameters";
+    for (auto p : s.parameters)
+        out << " " << p;
+    return out;
+}
+
+/** Gives every setting and parameter a value other than its start value. */
+inline void setEverythingAwayFromDefaults(PluginProcessor& processor)
+{
+    auto& set = processor.getParameterSet();
+    set.randomParameters.key.store(12345);
+    set.randomParameters.replace.store(true);
+    set.linearParameters.direction.store(1);
+    set.linearParameters.zigzag.store(true);
+    set.linearParameters.restart.store(true);
+    set.spiralParameters.direction.store(3);
+    set.spiralParameters.start_position.store(0);
+    set.algorithm.store(4);
+    const float values[] = {0.25f, 0.5f, 0.3f, 0.4f, 0.9f, 0.5f, 0.2f, 0.7f, 1.0f, 0.0f, 0.6f};
+    for (int i = 0; i < 11; ++i)
+        processor.getParameters()[i]->setValueNotifyingHost(values[i]);
+}
