@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(double step, double start,
+std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(double step, [[maybe_unused]] double start,
                                                                               int noteOnOffset)
 {
     if (heldNotes.isEmpty())
@@ -48,14 +48,12 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(do
     }
     const auto velocityByte = std::uint8_t(std::min(velocity & 0xff, 127));
 
-    // The end on the sample clock: the note's start measured from the block's start plus the
-    // gate. A note never ends before its own note-on.
-    const double gate = getGate(step);
-    const std::int64_t blockStart = transport.blockStartTicks;
-    const double noteOnTicks = double(blockStart + noteOnOffset);
-    double endTicks =
-        ((start - transport.stepPosition) + gate) * double(transport.ticksPerStep) + double(blockStart);
-    endTicks = std::trunc(endTicks + roundingAllowanceSamples);
+    // The end on the sample clock: the note-on's sample plus the gate in samples, so a note's
+    // length does not depend on where the host's block boundaries fall. A note never ends
+    // before its own note-on (a negative gate plays as a note of zero length).
+    const double gateTicks = std::trunc(getGate(step) * double(transport.ticksPerStep) + roundingAllowanceSamples);
+    const double noteOnTicks = double(transport.blockStartTicks + noteOnOffset);
+    double endTicks = noteOnTicks + gateTicks;
     if (!(endTicks >= noteOnTicks))
         endTicks = noteOnTicks;
     endTicks = std::min(endTicks, 9.0e18);

@@ -492,10 +492,7 @@ TEST(ArpeggioHost, BlockSizeDoesNotChangeThePassage)
             EXPECT_EQ(notes[i].note, reference[i].note) << "note " << i;
             EXPECT_EQ(notes[i].velocity, reference[i].velocity) << "note " << i;
             EXPECT_NEAR(double(notes[i].on), double(reference[i].on), 2.0) << "note " << i;
-            // On-sample positions use the samples per step rounded up, end times the samples
-            // per step truncated, so a note starting late in a long block may differ by a
-            // few samples in length.
-            EXPECT_NEAR(double(notes[i].length()), double(reference[i].length()), 3.0) << "note " << i;
+            EXPECT_EQ(notes[i].length(), reference[i].length()) << "note " << i;
         }
     }
 }
