@@ -22,11 +22,20 @@ if(NOT _juce_major STREQUAL NOTEWEFT_REQUIRED_JUCE_MAJOR)
 endif()
 message(STATUS "Noteweft: JUCE ${NOTEWEFT_JUCE_VERSION}")
 
+if(MSVC)
+    set(NOTEWEFT_WARNING_FLAGS /W4)
+else()
+    set(NOTEWEFT_WARNING_FLAGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers)
+endif()
+
 function(noteweft_enable_warnings target)
-    if(MSVC)
-        target_compile_options(${target} PRIVATE /W4)
-    else()
-        target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor
-                                                 -Wno-missing-field-initializers)
-    endif()
+    target_compile_options(${target} PRIVATE ${NOTEWEFT_WARNING_FLAGS})
+endfunction()
+
+# The plug-in target also compiles JUCE's module sources; the warning flags go only to the
+# project's own files there, so the build shows our warnings and not the framework's.
+function(noteweft_enable_warnings_for_own_sources target source_dir)
+    file(GLOB_RECURSE own_sources CONFIGURE_DEPENDS "${source_dir}/*.cpp")
+    set_source_files_properties(${own_sources} TARGET_DIRECTORY ${target}
+                                PROPERTIES COMPILE_OPTIONS "${NOTEWEFT_WARNING_FLAGS}")
 endfunction()

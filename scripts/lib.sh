@@ -25,6 +25,20 @@ ensure_build_packages() {
     ensure_packages juce-modules-source cmake ninja-build ccache g++ pkg-config libgtest-dev "$@"
 }
 
+# build DIR [targets...]: builds, keeping the compiler's output in DIR/build.log and showing
+# its end only when the build fails.
+build() {
+    local dir="$1"
+    shift
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    if ! cmake --build "$dir" -j "$NOTEWEFT_JOBS" "${targets[@]}" >"$dir/build.log" 2>&1; then
+        tail -n 60 "$dir/build.log"
+        echo "Build failed; the whole output is in $dir/build.log" >&2
+        return 1
+    fi
+}
+
 # configure_build DIR [cmake options...]
 configure_build() {
     local dir="$1"

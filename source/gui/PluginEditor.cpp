@@ -1,9 +1,14 @@
 #include "PluginEditor.h"
 
-#include "../PluginProcessor.h"
+#include "PluginProcessor.h"
 
-PluginEditor::PluginEditor(PluginProcessor& processor) : juce::AudioProcessorEditor(processor)
+PluginEditor::PluginEditor(PluginProcessor& owner)
+    : juce::AudioProcessorEditor(owner), algorithmPanel(owner.getParameterSet()),
+      mainPanel(owner.getParameterSet())
 {
+    addAndMakeVisible(header);
+    addAndMakeVisible(algorithmPanel);
+    addAndMakeVisible(mainPanel);
     setSize(620, 545);
 }
 
@@ -14,4 +19,14 @@ void PluginEditor::paint(juce::Graphics& g)
     g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
 }
 
-void PluginEditor::resized() {}
+void PluginEditor::resized()
+{
+    juce::FlexBox column(juce::FlexBox::Direction::column, juce::FlexBox::Wrap::noWrap,
+                         juce::FlexBox::AlignContent::center, juce::FlexBox::AlignItems::stretch,
+                         juce::FlexBox::JustifyContent::flexStart);
+    column.items.add(juce::FlexItem(620.0f, 50.0f, header));
+    column.items.add(juce::FlexItem(620.0f, 75.0f, algorithmPanel));
+    column.items.add(
+        juce::FlexItem(610.0f, 420.0f, mainPanel).withMargin(juce::FlexItem::Margin(0.0f, 5.0f, 0.0f, 5.0f)));
+    column.performLayout(getLocalBounds());
+}

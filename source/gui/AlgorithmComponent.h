@@ -1,0 +1,37 @@
+#pragma once
+
+#include "AlgoChoiceComponent.h"
+#include "LinearAlgoOptionsComponent.h"
+#include "RandomAlgoOptionsComponent.h"
+#include "SpiralAlgoOptionsComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ParameterSet;
+
+/** The algorithm band: the selector above, the options of the selected algorithm below. */
+class AlgorithmComponent : public juce::Component, private juce::Value::Listener
+{
+public:
+    explicit AlgorithmComponent(ParameterSet& parameterSet);
+    ~AlgorithmComponent() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    /** The options panel of this algorithm number, or nullptr for a number without one. */
+    juce::Component* getOptionsFor(int algorithm) noexcept;
+
+    ParameterSet& settings;
+    AlgoChoiceComponent algorithmChoice;
+    RandomAlgoOptionsComponent randomOptions;
+    LinearAlgoOptionsComponent linearOptions;
+    SpiralAlgoOptionsComponent spiralOptions;
+
+private:
+    void valueChanged(juce::Value& value) override;
+    int currentAlgorithm() const;
+    void showCurrentOptions();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AlgorithmComponent)
+};

@@ -1,0 +1,93 @@
+#include "LinearAlgoOptionsComponent.h"
+
+#include "ParameterSet.h"
+#include "widgets/GridDefaults.h"
+
+#include <cstdint>
+
+namespace
+{
+constexpr int directionRadioGroup = 1001;
+constexpr float buttonHeightRatio = 0.75f;
+} // namespace
+
+LinearAlgoOptionsComponent::LinearAlgoOptionsComponent(LinearParameters& linearParameters)
+    : settings(linearParameters)
+{
+    upButton.setButtonText("Up");
+    upButton.setClickingTogglesState(true);
+    upButton.setRadioGroupId(directionRadioGroup);
+    upButton.setConnectedEdges(juce::Button::ConnectedOnRight);
+    addAndMakeVisible(upButton);
+    // "Up" alone writes the direction: turning "Down" on turns "Up" off through the radio
+    // group, which runs this too.
+    upButton.onClick = [this]
+    { settings.direction.getValue() = static_cast<std::int32_t>(upButton.getToggleState() ? 0 : 1); };
+
+    downButton.setButtonText("Down");
+    downButton.setClickingTogglesState(true);
+    downButton.setRadioGroupId(directionRadioGroup);
+    downButton.setConnectedEdges(juce::Button::ConnectedOnLeft);
+    addAndMakeVisible(downButton);
+
+    zigzagToggle.setButtonText("Zigzag");
+    addAndMakeVisible(zigzagToggle);
+    zigzagToggle.onClick = [this] { settings.zigzag.getValue() = zigzagToggle.getToggleState(); };
+
+    restartToggle.setButtonText("Restart");
+    restartToggle.setTooltip("Restart the sequence whenever the midi notes change");
+    addAndMakeVisible(restartToggle);
+    restartToggle.onClick = [this] { settings.restart.getValue() = restartToggle.getToggleState(); };
+
+    directionListener.onChange = [this](juce::Value& value)
+    {
+        auto& button = static_cast<int>(value.getValue()) != 0 ? downButton : upButton;
+        button.setToggleState(true, juce::sendNotification);
+    };
+    zigzagListener.onChange = [this](juce::Value& value)
+    { zigzagToggle.setToggleState(static_cast<bool>(value.getValue()), juce::sendNotification); };
+    restartListener.onChange = [this](juce::Value& value)
+    { restartToggle.setToggleState(static_cast<bool>(value.getValue()), juce::sendNotification); };
+
+    directionListener.valueChanged(settings.direction.getValue());
+    settings.direction.getValue().addListener(&directionListener);
+    zigzagListener.valueChanged(settings.zigzag.getValue());
+    settings.zigzag.getValue().addListener(&zigzagListener);
+    restartListener.valueChanged(settings.restart.getValue());
+    settings.restart.getValue().addListener(&restartListener);
+}
+
+LinearAlgoOptionsComponent::~LinearAlgoOptionsComponent()
+{
+    settings.direction.getValue().removeListener(&directionListener);
+    settings.zigzag.getValue().removeListener(&zigzagListener);
+    settings.restart.getValue().removeListener(&restartListener);
+}
+
+void LinearAlgoOptionsComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(getLookAndFeel().findColour(juce::PropertyComponent::backgroundColourId));
+}
+
+void LinearAlgoOptionsComponent::resized()
+{
+    using Track = juce::Grid::TrackInfo;
+    using Fr = juce::Grid::Fr;
+
+    const float buttonHeight = static_cast<float>(getHeight()) * buttonHeightRatio;
+    const auto buttonWidth = static_cast<float>(
+        getLookAndFeel().getTextButtonWidthToFitText(downButton, static_cast<int>(buttonHeight)));
+
+    auto grid = quillmark::makeGrid();
+    grid.templateColumns = {Track(Fr(1)), Track(Fr(1)), Track(Fr(2)), Track(Fr(2))};
+    grid.templateRows = {Track(Fr(1))};
+    // The pair meets at the line between the first two columns, as one two-segment strip.
+    grid.items.add(juce::GridItem(upButton)
+                       .withWidth(buttonWidth)
+                       .withHeight(buttonHeight)
+                       .withJustifySelf(juce::GridItem::JustifySelf::end));
+    grid.items.add(juce::GridItem(downButton).withWidth(buttonWidth).withHeight(buttonHeight));
+    grid.items.add(juce::GridItem(zigzagToggle));
+    grid.items.add(juce::GridItem(restartToggle));
+    grid.performLayout(getLocalBounds());
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "SpeedTypeChoiceComponent.h"
+#include "widgets/BoxComponent.h"
+#include "widgets/OverlayComponent.h"
+#include "widgets/ValueListener.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class ParameterSet;
+
+/** The main parameter panel: speed with its speed type, probability, gate, velocity and
+    timing, each slider bound to its host parameter. The speed type decides which of the
+    three speed sliders is shown. */
+class PropertyComponent : public juce::Component
+{
+public:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    explicit PropertyComponent(ParameterSet& parameterSet);
+    ~PropertyComponent() override;
+
+    /** Shows the speed slider of this speed type (if it is one) and updates the chooser. */
+    void speedTypeChanged(int index);
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    // Members are declared in the order they are added and laid out; each attachment
+    // follows its slider so it is destroyed first.
+    ParameterSet& parameters;
+    juce::Value speedTypeValue;
+
+    quillmark::BoxComponent speedBox{quillmark::horizontal};
+    SpeedTypeChoiceComponent speedTypeChoice;
+    OverlayComponent<juce::Slider> speedSliders;
+    juce::Slider noteSpeedSlider, barSpeedSlider, msecSpeedSlider;
+    std::unique_ptr<SliderAttachment> noteSpeedAttachment, barSpeedAttachment, msecSpeedAttachment;
+    quillmark::ValueListener speedTypeListener;
+
+    juce::Label probabilityLabel;
+    juce::Slider probabilitySlider;
+    std::unique_ptr<SliderAttachment> probabilityAttachment;
+
+    quillmark::BoxComponent gateRow;
+    juce::Label gateLabel;
+    juce::Slider gateSlider;
+    std::unique_ptr<SliderAttachment> gateAttachment;
+
+    quillmark::BoxComponent gateRangeRow;
+    juce::Label gateRangeLabel;
+    juce::Slider gateRangeSlider;
+    std::unique_ptr<SliderAttachment> gateRangeAttachment;
+
+    quillmark::BoxComponent velocityRow;
+    juce::Label velocityLabel;
+    juce::Slider velocitySlider;
+    std::unique_ptr<SliderAttachment> velocityAttachment;
+
+    quillmark::BoxComponent velocityRangeRow;
+    juce::Label velocityRangeLabel;
+    juce::Slider velocityRangeSlider;
+    std::unique_ptr<SliderAttachment> velocityRangeAttachment;
+
+    quillmark::BoxComponent advanceRow;
+    juce::Label advanceLabel;
+    juce::Slider advanceSlider;
+    std::unique_ptr<SliderAttachment> advanceAttachment;
+
+    quillmark::BoxComponent delayRow;
+    juce::Label delayLabel;
+    juce::Slider delaySlider;
+    std::unique_ptr<SliderAttachment> delayAttachment;
+
+    quillmark::BoxComponent gateBox{quillmark::vertical};
+    quillmark::BoxComponent velocityBox{quillmark::vertical};
+    quillmark::BoxComponent timingBox{quillmark::vertical};
+
+private:
+    /** Sets up one labelled row: texts, tooltips, suffix and the slider's attachment. */
+    std::unique_ptr<SliderAttachment> setUpRow(juce::Label& label, juce::Slider& slider,
+                                               const juce::String& text, const juce::String& tooltip,
+                                               const juce::String& parameterId, const juce::String& suffix);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PropertyComponent)
+};

@@ -1,0 +1,41 @@
+#include "SpeedTypeChoiceComponent.h"
+
+#include "NoteValues.h"
+
+namespace
+{
+constexpr int comboBoxSideInset = 8;
+}
+
+// No property name: the chooser sits inside the titled speed box and needs no label.
+SpeedTypeChoiceComponent::SpeedTypeChoiceComponent() : juce::ChoicePropertyComponent(juce::String())
+{
+    for (const auto* name : speedTypeNames)
+        choices.add(name);
+
+    listener.onChange = [this](juce::Value&) { refresh(); };
+    refresh();
+}
+
+SpeedTypeChoiceComponent::~SpeedTypeChoiceComponent() = default;
+
+void SpeedTypeChoiceComponent::paint(juce::Graphics& g)
+{
+    getLookAndFeel().drawPropertyComponentBackground(g, getWidth(), getHeight(), *this);
+}
+
+void SpeedTypeChoiceComponent::resized()
+{
+    if (auto* box = getChildComponent(0))
+        box->setBounds(comboBoxSideInset, 0, juce::jmax(0, getWidth() - 2 * comboBoxSideInset), getHeight());
+}
+
+void SpeedTypeChoiceComponent::setIndex(int newIndex)
+{
+    value = newIndex;
+}
+
+int SpeedTypeChoiceComponent::getIndex() const
+{
+    return static_cast<int>(value.getValue());
+}

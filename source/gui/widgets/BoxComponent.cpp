@@ -1,0 +1,78 @@
+#include "BoxComponent.h"
+
+#include "GridDefaults.h"
+
+namespace quillmark
+{
+namespace
+{
+// Room kept free inside a group frame for its outline, and for its title when it has one.
+constexpr int frameInset = 5;
+constexpr int titleHeight = 10;
+} // namespace
+
+BoxComponent::BoxComponent() = default;
+
+BoxComponent::BoxComponent(int newOrientation) : orientation(newOrientation), framed(true) {}
+
+BoxComponent::~BoxComponent() = default;
+
+void BoxComponent::add(juce::Component& component, int horizontalMargin, int verticalMargin)
+{
+    addAndMakeVisible(component);
+    childMargins.add({horizontalMargin, verticalMargin});
+}
+
+void BoxComponent::paint(juce::Graphics& g)
+{
+    if (framed)
+        getLookAndFeel().drawGroupComponentOutline(g, getWidth(), getHeight(), getText(),
+                                                   getTextLabelPosition(), *this);
+    else
+        g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+}
+
+void BoxComponent::resized()
+{
+    auto grid = makeGrid();
+    grid.columnGap = juce::Grid::Px(gap);
+    grid.rowGap = juce::Grid::Px(gap);
+
+    if (orientation == horizontal)
+    {
+        grid.templateColumns = tracks;
+        grid.templateRows = {juce::Grid::TrackInfo(juce::Grid::Fr(1))};
+    }
+    else
+    {
+        grid.templateRows = tracks;
+        grid.templateColumns = {juce::Grid::TrackInfo(juce::Grid::Fr(1))};
+    }
+
+    for (int i = 0; i < getNumChildComponents(); ++i)
+    {
+        juce::GridItem item(getChildComponent(i));
+        if (i < childMargins.size())
+        {
+            const auto [horizontalMargin, verticalMargin] = childMargins.getReference(i);
+            item = item.withMargin(juce::GridItem::Margin(
+                static_cast<float>(verticalMargin), static_cast<float>(horizontalMargin),
+                static_cast<float>(verticalMargin), static_cast<float>(horizontalMargin)));
+        }
+        grid.items.add(item);
+    }
+
+    auto area = getLocalBounds();
+    if (framed)
+    {
+        area = area.reduced(frameInset);
+        area.removeFromTop(getText().isEmpty() ? frameInset : titleHeight);
+    }
+    area.removeFromTop(marginTop);
+    area.removeFromLeft(marginLeft);
+    area.removeFromRight(marginRight);
+    area.removeFromBottom(marginBottom);
+
+    grid.performLayout(area);
+}
+} // namespace quillmark

@@ -1,0 +1,88 @@
+#include "ButtonGroupComponent.h"
+
+#include "GridDefaults.h"
+
+namespace quillmark
+{
+namespace
+{
+// A framed group always keeps room for a title, so its strip does not move when one is set.
+constexpr int frameInset = 5;
+constexpr int titleHeight = 10;
+
+int connectedEdgesFor(int index, int count, bool isVertical)
+{
+    if (index == 0)
+        return isVertical ? juce::Button::ConnectedOnBottom : juce::Button::ConnectedOnRight;
+    if (index == count - 1)
+        return isVertical ? juce::Button::ConnectedOnTop : juce::Button::ConnectedOnLeft;
+    return isVertical ? juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom
+                      : juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight;
+}
+} // namespace
+
+ButtonGroupComponent::ButtonGroupComponent() = default;
+
+ButtonGroupComponent::~ButtonGroupComponent() = default;
+
+void ButtonGroupComponent::add(juce::Button& button)
+{
+    addAndMakeVisible(button);
+    buttons.add(&button);
+    button.setRadioGroupId(radioGroupId);
+    button.setClickingTogglesState(true);
+}
+
+void ButtonGroupComponent::setRadioGroupId(int newRadioGroupId)
+{
+    if (newRadioGroupId == radioGroupId)
+        return;
+
+    radioGroupId = newRadioGroupId;
+    for (auto* button : buttons)
+        button->setRadioGroupId(radioGroupId);
+}
+
+void ButtonGroupComponent::paint(juce::Graphics& g)
+{
+    if (framed)
+        getLookAndFeel().drawGroupComponentOutline(g, getWidth(), getHeight(), getText(),
+                                                   getTextLabelPosition(), *this);
+    else
+        g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+}
+
+void ButtonGroupComponent::resized()
+{
+    const bool isVertical = orientation != horizontal;
+    const int trackCount = getNumChildComponents();
+
+    auto grid = makeGrid();
+    juce::Array<juce::Grid::TrackInfo> mainTracks;
+    for (int i = 0; i < trackCount; ++i)
+        mainTracks.add(juce::Grid::TrackInfo(juce::Grid::Fr(1)));
+    const juce::Array<juce::Grid::TrackInfo> crossTracks{juce::Grid::TrackInfo(juce::Grid::Fr(1))};
+    grid.templateColumns = isVertical ? crossTracks : mainTracks;
+    grid.templateRows = isVertical ? mainTracks : crossTracks;
+
+    const int buttonCount = buttons.size();
+    for (int k = 0; k < buttonCount; ++k)
+    {
+        buttons[k]->setConnectedEdges(connectedEdgesFor(k, buttonCount, isVertical));
+        grid.items.add(juce::GridItem(buttons[k]));
+    }
+
+    auto area = getLocalBounds();
+    if (framed)
+    {
+        area = area.reduced(frameInset);
+        area.removeFromTop(titleHeight);
+    }
+    area.removeFromTop(marginTop);
+    area.removeFromLeft(marginLeft);
+    area.removeFromRight(marginRight);
+    area.removeFromBottom(marginBottom);
+
+    grid.performLayout(area);
+}
+} // namespace quillmark

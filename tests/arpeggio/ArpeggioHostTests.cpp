@@ -1,0 +1,549 @@
+// The arpeggio as a host receives it: the built VST3 module loaded through JUCE's hosting,
+// played block by block with a scripted play head.
+
+#include "HostedPlugin.h"
+#include "random/HashRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+using testhost::HostedPlugin;
+using testhost::MidiEvent;
+using testhost::Passage;
+
+namespace
+{
+constexpr std::int64_t key = 0x1234abcd;
+
+struct Note
+{
+    std::int64_t on = 0;
+    std::int64_t off = -1;
+    int note = 0;
+    int velocity = 0;
+    std::int64_t length() const { return off - on; }
+};
+
+std::vector<Note> pairNotes(const std::vector<MidiEvent>& events)
+{
+    std::vector<Note> notes;
+    std::map<int, std::vector<std::size_t>> open;
+    for (const auto& event : events)
+    {
+        if (event.isNoteOn())
+        {
+            open[event.noteNumber()].push_back(notes.size());
+            notes.push_back({event.sample, -1, event.noteNumber(), event.velocity()});
+        }
+        else if (event.isNoteOff() && !open[event.noteNumber()].empty())
+        {
+            notes[open[event.noteNumber()].front()].off = event.sample;
+            open[event.noteNumber()].erase(open[event.noteNumber()].begin());
+        }
+    }
+    return notes;
+}
+
+std::vector<int> pitches(const std::vector<Note>& notes)
+{
+    std::vector<int> result;
+    for (const auto& note : notes)
+        result.push_back(note.note);
+    return result;
+}
+
+bool runningAsCubase()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+        .getFileName()
+        .containsIgnoreCase("cubase");
+}
+
+/** A loaded Noteweft with a fixed key, prepared at 48 kHz, set up through the host's own
+    parameter and state interfaces. */
+class Arpeggiator
+{
+public:
+    explicit Arpeggiator(int maximumBlockSize = 8192)
+    {
+        juce::String error;
+        host = HostedPlugin::load(HostedPlugin::defaultBundle(), error);
+        if (host == nullptr)
+            ADD_FAILURE() << error;
+        else
+        {
+            setSettings({{"key", juce::String(key)}, {"algorithm", "3"}});
+            host->prepare(48000.0, maximumBlockSize);
+        }
+    }
+
+    bool loaded() const { return host != nullptr; }
+
+    /** Sets a parameter by its plain value. */
+    void set(const juce::String& id, float value)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*>(host->findParameter(id));
+        if (parameter == nullptr)
+        {
+            // JUCE's hosting wraps the plug-in's parameters; go through the normalised range.
+            auto* hosted = host->findParameter(id);
+            ASSERT_NE(hosted, nullptr) << id;
+            hosted->setValueNotifyingHost(normalised(id, value));
+            return;
+        }
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+    }
+
+    /** Writes algorithm settings into the saved state and restores it: "key" and
+        "algorithm" on the root, "Group.attribute" on a group's element. */
+    void setSettings(const std::map<juce::String, juce::String>& settings)
+    {
+        const auto state = host->getPluginState();
+        auto document = juce::AudioProcessor::getXmlFromBinary(state.getData(), int(state.getSize()));
+        ASSERT_NE(document, nullptr);
+        for (const auto& [name, value] : settings)
+        {
+            if (!name.containsChar('.'))
+            {
+                document->setAttribute(name, value);
+                continue;
+            }
+            auto* group = document->getChildByName(name.upToFirstOccurrenceOf(".", false, false));
+            ASSERT_NE(group, nullptr) << name;
+            group->setAttribute(name.fromFirstOccurrenceOf(".", false, false), value);
+        }
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(*document, block);
+        host->setPluginState(block);
+    }
+
+    static float normalised(const juce::String& id, float value)
+    {
+        if (id == "speed")
+            return value / 20.0f;
+        if (id == "gate")
+            return (value - 10.0f) / 190.0f;
+        if (id == "gate_range")
+            return value / 100.0f;
+        if (id == "probability")
+            return value / 100.0f;
+        if (id == "velocity")
+            return (value - 1.0f) / 126.0f;
+        if (id == "velocity_range")
+            return value / 64.0f;
+        if (id == "timing_delay")
+            return value / 30.0f;
+        if (id == "timing_advance")
+            return (value + 30.0f) / 30.0f;
+        if (id == "speed_type")
+            return value / 2.0f;
+        if (id == "speed_bar")
+            return (32.0f - value) / 31.0f;
+        if (id == "speed_msec")
+            return (value - 10.0f) / 990.0f;
+        return 0.0f;
+    }
+
+    std::unique_ptr<HostedPlugin> host;
+};
+
+Passage chordPassage(std::int64_t length, std::initializer_list<int> chord, int channel = 1)
+{
+    Passage passage;
+    passage.lengthInSamples = length;
+    for (int note : chord)
+        passage.input.push_back(MidiEvent::noteOn(0, note, 100, channel));
+    return passage;
+}
+} // namespace
+
+TEST(ArpeggioHost, AChordPlaysOnChannelOneInTimeForEachSpeedType)
+{
+    struct Case
+    {
+        const char* what;
+        float speedType, value;
+        double bpm;
+        int numerator, denominator;
+        std::int64_t stepSamples;
+    };
+    const Case cases[] = {
+        {"1/8", 0, 8, 120, 4, 4, 12000},
+        {"1/16t", 0, 1, 120, 4, 4, 4000},
+        {"1/8 in 6/8", 0, 8, 120, 6, 8, 24000},
+        {"8 per bar", 1, 8, 120, 4, 4, 12000},
+        {"2 per bar in 6/8", 1, 2, 120, 6, 8, 72000},
+        {"250 ms at 90", 2, 250, 90, 4, 4, 12000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        arp.set("speed_type", c.speedType);
+        arp.set(c.speedType == 0 ? "speed" : c.speedType == 1 ? "speed_bar" : "speed_msec", c.value);
+
+        auto passage = chordPassage(7 * c.stepSamples, {64, 60, 67}, 4);
+        passage.bpm = c.bpm;
+        passage.numerator = c.numerator;
+        passage.denominator = c.denominator;
+        for (int note : {60, 64, 67})
+            passage.input.push_back(MidiEvent::noteOff(6 * c.stepSamples, note, 4));
+        const auto output = play(*arp.host, passage, 512);
+
+        const auto notes = pairNotes(output);
+        ASSERT_EQ(notes.size(), 6u);
+        for (std::size_t i = 0; i < notes.size(); ++i)
+        {
+            EXPECT_EQ(notes[i].on, std::int64_t(i) * c.stepSamples) << "note " << i;
+            EXPECT_EQ(notes[i].length(), c.stepSamples) << "note " << i;
+            EXPECT_EQ(notes[i].velocity, 100);
+        }
+        EXPECT_EQ(pitches(notes), (std::vector<int>{60, 64, 67, 60, 64, 67}));
+        for (const auto& event : output)
+            EXPECT_EQ(event.bytes[0] & 0x0f, 0) << "channel 1";
+    }
+}
+
+TEST(ArpeggioHost, OtherMessagesPassThrough)
+{
+    Arpeggiator arp;
+    ASSERT_TRUE(arp.loaded());
+    auto passage = chordPassage(24000, {60});
+    const std::vector<MidiEvent> others{
+        {100, {0xB2, 7, 90}},
+        {700, {0xE0, 0, 70}},
+        {1300, {0xF0, 0x7D, 0x01, 0x02, 0xF7}},
+        {2000, {0x83, 50, 0}}, // note-off for a note nobody holds
+    };
+    for (const auto& event : others)
+        passage.input.push_back(event);
+    const auto output = play(*arp.host, passage, 512);
+
+    std::vector<MidiEvent> passed;
+    for (const auto& event : output)
+        if (!((event.isNoteOn() || event.isNoteOff()) && (event.bytes[0] & 0x0f) == 0))
+            passed.push_back(event);
+    ASSERT_EQ(passed.size(), others.size());
+    for (std::size_t i = 0; i < others.size(); ++i)
+    {
+        EXPECT_EQ(passed[i].bytes, others[i].bytes) << "event " << i;
+        // VST3 carries controllers and pitch bend as parameter changes, which JUCE's hosting
+        // hands over at the start of the block; system-exclusive and note events keep their
+        // sample. The engine itself keeps every position (see the engine's own tests).
+        const bool viaParameters = (others[i].bytes[0] & 0xf0) == 0xB0 || (others[i].bytes[0] & 0xf0) == 0xE0;
+        EXPECT_EQ(passed[i].sample, viaParameters ? others[i].sample / 512 * 512 : others[i].sample)
+            << "event " << i;
+    }
+    EXPECT_EQ(pairNotes(output).size(), 2u);
+}
+
+TEST(ArpeggioHost, WithoutARunningTransportItKeepsItsOwnTime)
+{
+    enum Setup
+    {
+        stopped,
+        noPlayHead,
+        noInformation
+    };
+    for (auto setup : {stopped, noPlayHead, noInformation})
+    {
+        SCOPED_TRACE(setup);
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        auto& state = arp.host->playHead.state;
+        state.isPlaying = false;
+        state.bpm = 90.0; // a stopped host's tempo still counts; without one it is 120
+        if (setup == noPlayHead)
+            arp.host->usePlayHead(false);
+        if (setup == noInformation)
+            state.providesPosition = false;
+
+        std::vector<MidiEvent> output;
+        for (std::int64_t start = 0; start < 60000; start += 500)
+            for (auto event :
+                 arp.host->processBlock(500, start == 1000 ? std::vector<MidiEvent>{MidiEvent::noteOn(0, 62)}
+                                                           : std::vector<MidiEvent>{}))
+            {
+                event.sample += start;
+                output.push_back(event);
+            }
+
+        const std::int64_t step = setup == stopped ? 16000 : 12000;
+        std::vector<std::int64_t> ons;
+        for (const auto& note : pairNotes(output))
+            ons.push_back(note.on);
+        std::vector<std::int64_t> expected;
+        for (std::int64_t on = 1000; on < 60000; on += step)
+            expected.push_back(on);
+        EXPECT_EQ(ons, expected);
+    }
+}
+
+TEST(ArpeggioHost, StoppingTheTransportEndsEveryNoteInThatBlock)
+{
+    Arpeggiator arp;
+    ASSERT_TRUE(arp.loaded());
+    arp.set("gate", 200.0f);
+    auto passage = chordPassage(30720, {60, 64, 67});
+    auto output = play(*arp.host, passage, 512);
+
+    arp.host->playHead.state.isPlaying = false;
+    for (std::int64_t start = 30720; start < 80000; start += 512)
+        for (auto event : arp.host->processBlock(512))
+        {
+            event.sample += start;
+            output.push_back(event);
+        }
+
+    const auto notes = pairNotes(output);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0].off, 24000);
+    EXPECT_EQ(notes[1].off, 30720 + 510);
+    EXPECT_EQ(notes[2].off, 30720 + 510);
+}
+
+TEST(ArpeggioHost, ALoopKeepsTheChordOnlyInCubase)
+{
+    // This test runs twice: once under the test program's own name and once under a copy
+    // whose name says Cubase.
+    const bool cubase = runningAsCubase();
+    Arpeggiator arp;
+    ASSERT_TRUE(arp.loaded());
+    std::vector<MidiEvent> output;
+    auto& state = arp.host->playHead.state;
+    state.isPlaying = true;
+    const std::int64_t end = 98304 + 94 * 512;
+    for (std::int64_t start = 0; start < end; start += 512)
+    {
+        state.ppqPosition = double(start % 98304) / 24000.0;
+        std::vector<MidiEvent> input;
+        if (start == 0)
+            input = {MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64), MidiEvent::noteOn(0, 67)};
+        for (auto event : arp.host->processBlock(512, input))
+        {
+            event.sample += start;
+            output.push_back(event);
+        }
+    }
+
+    std::vector<std::int64_t> ons;
+    for (const auto& note : pairNotes(output))
+        ons.push_back(note.on);
+    std::vector<std::int64_t> expected;
+    for (std::int64_t on = 0; on < 98304; on += 12000)
+        expected.push_back(on);
+    if (cubase)
+        for (std::int64_t on = 98304; on < end; on += 12000)
+            expected.push_back(on);
+    EXPECT_EQ(ons, expected) << (cubase ? "as Cubase" : "as another host");
+}
+
+TEST(ArpeggioHost, LinearOrders)
+{
+    struct Row
+    {
+        std::initializer_list<int> chord;
+        int direction;
+        bool zigzag;
+        std::vector<int> expected;
+    };
+    const Row rows[] = {
+        {{60, 64, 67}, 0, false, {60, 64, 67, 60, 64, 67, 60, 64, 67, 60}},
+        {{60, 64, 67}, 1, false, {67, 64, 60, 67, 64, 60, 67, 64, 60, 67}},
+        {{60, 64, 67}, 0, true, {60, 64, 67, 64, 60, 64, 67, 64, 60, 64}},
+        {{60, 64, 67}, 1, true, {67, 64, 60, 64, 67, 64, 60, 64, 67, 64}},
+        {{60, 64, 67, 71}, 0, true, {60, 64, 67, 71, 67, 64, 60, 64, 67, 71}},
+        {{60, 64, 67, 71}, 1, true, {71, 67, 64, 60, 64, 67, 71, 67, 64, 60}},
+        {{60, 64}, 1, false, {64, 60, 64, 60, 64, 60, 64, 60, 64, 60}},
+        {{60}, 0, true, {60, 60, 60, 60, 60, 60, 60, 60, 60, 60}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.chord.size() << " notes, direction " << row.direction
+                                        << ", zigzag " << row.zigzag);
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        arp.setSettings({{"LinearParameters.direction", juce::String(row.direction)},
+                         {"LinearParameters.zigzag", row.zigzag ? "1" : "0"}});
+        EXPECT_EQ(pitches(pairNotes(play(*arp.host, chordPassage(10 * 12000, row.chord), 512))),
+                  row.expected);
+    }
+}
+
+TEST(ArpeggioHost, LinearFollowsTheStepOrRestartsWithTheChord)
+{
+    // C major from step 4 on, B added at step 8.
+    for (bool restart : {false, true})
+    {
+        SCOPED_TRACE(restart);
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        arp.setSettings({{"LinearParameters.restart", restart ? "1" : "0"}});
+        Passage passage;
+        passage.lengthInSamples = 12 * 12000;
+        for (int note : {60, 64, 67})
+            passage.input.push_back(MidiEvent::noteOn(4 * 12000, note));
+        passage.input.push_back(MidiEvent::noteOn(8 * 12000, 71));
+        const auto played = pitches(pairNotes(play(*arp.host, passage, 512)));
+        EXPECT_EQ(played, restart ? (std::vector<int>{60, 64, 67, 60, 60, 64, 67, 71})
+                                  : (std::vector<int>{64, 67, 60, 64, 60, 64, 67, 71}));
+    }
+}
+
+TEST(ArpeggioHost, VelocityRangesAndProbabilityExtremes)
+{
+    struct Case
+    {
+        int velocity, range, probability, lowest, highest;
+    };
+    for (const auto& c : {Case{100, 20, 100, 80, 119}, Case{120, 20, 100, 100, 127}, Case{10, 20, 100, 1, 29},
+                          Case{77, 0, 100, 77, 77}, Case{100, 0, 0, 100, 100}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.velocity << " +- " << c.range << ", probability " << c.probability);
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        arp.set("speed", 0); // 1/32: 3000 samples a step
+        arp.set("velocity", float(c.velocity));
+        arp.set("velocity_range", float(c.range));
+        arp.set("probability", float(c.probability));
+        const int steps = 1200;
+        const auto notes = pairNotes(play(*arp.host, chordPassage(steps * 3000, {60}), 4096));
+
+        std::vector<int> expectedSteps;
+        for (int step = 0; step < steps; ++step)
+            if (c.probability == 100 || hashRandom("Probability", key, step).nextInt(101) <= c.probability)
+                expectedSteps.push_back(step);
+        ASSERT_EQ(notes.size(), expectedSteps.size());
+        int lowest = 127, highest = 0;
+        for (std::size_t i = 0; i < notes.size(); ++i)
+        {
+            ASSERT_EQ(notes[i].on, expectedSteps[i] * 3000);
+            lowest = std::min(lowest, notes[i].velocity);
+            highest = std::max(highest, notes[i].velocity);
+            if (c.range > 0)
+            {
+                ASSERT_EQ(notes[i].velocity,
+                          hashRandom("Velocity", key, expectedSteps[i]).nextInt({c.lowest, c.highest + 1}));
+            }
+        }
+        EXPECT_EQ(lowest, c.lowest);
+        EXPECT_EQ(highest, c.highest);
+        if (c.probability == 0)
+        {
+            EXPECT_GT(notes.size(), 0u) << "a draw of 0 still plays";
+        }
+    }
+}
+
+namespace
+{
+/** A passage with every spread on (no advance unless asked), a chord pressed and changed on
+    samples that are block boundaries for every block size used. */
+std::vector<MidiEvent> spreadPassage(Arpeggiator& arp, int blockSize, float advance = 0.0f)
+{
+    arp.set("speed", 4); // 1/16
+    arp.set("timing_delay", 20.0f);
+    arp.set("timing_advance", advance);
+    arp.set("gate", 80.0f);
+    arp.set("gate_range", 30.0f);
+    arp.set("velocity", 90.0f);
+    arp.set("velocity_range", 30.0f);
+    arp.set("probability", 70.0f);
+    Passage passage;
+    passage.bpm = 140.0;
+    passage.lengthInSamples = 8192 * 100;
+    for (int note : {60, 64, 67})
+    {
+        passage.input.push_back(MidiEvent::noteOn(8192 * 2, note));
+        passage.input.push_back(MidiEvent::noteOff(8192 * 50, note));
+    }
+    for (int note : {62, 65, 69, 72})
+    {
+        passage.input.push_back(MidiEvent::noteOn(8192 * 52, note));
+        passage.input.push_back(MidiEvent::noteOff(note == 62 ? 8192 * 80 : 8192 * 90, note));
+    }
+    return play(*arp.host, passage, blockSize);
+}
+} // namespace
+
+TEST(ArpeggioHost, BlockSizeDoesNotChangeThePassage)
+{
+    std::vector<Note> reference;
+    {
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        reference = pairNotes(spreadPassage(arp, 32));
+    }
+    ASSERT_GT(reference.size(), 80u);
+    for (int blockSize : {256, 1024, 4096, 8192})
+    {
+        SCOPED_TRACE(blockSize);
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        const auto notes = pairNotes(spreadPassage(arp, blockSize));
+        ASSERT_EQ(notes.size(), reference.size());
+        for (std::size_t i = 0; i < notes.size(); ++i)
+        {
+            EXPECT_EQ(notes[i].note, reference[i].note) << "note " << i;
+            EXPECT_EQ(notes[i].velocity, reference[i].velocity) << "note " << i;
+            EXPECT_NEAR(double(notes[i].on), double(reference[i].on), 2.0) << "note " << i;
+            EXPECT_EQ(notes[i].length(), reference[i].length()) << "note " << i;
+        }
+    }
+}
+
+TEST(ArpeggioHost, TheSameRunGivesTheSameMidiOfflineOrInRealTime)
+{
+    std::vector<MidiEvent> first, second;
+    {
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        arp.host->plugin().setNonRealtime(true);
+        first = spreadPassage(arp, 512, -20.0f);
+    }
+    {
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        arp.host->plugin().setNonRealtime(true);
+        second = spreadPassage(arp, 512, -20.0f);
+    }
+    EXPECT_EQ(first, second);
+
+    // Paced like a real-time host for one second: blocks of 10 ms, each handed over when due.
+    auto render = [](bool paced)
+    {
+        Arpeggiator arp;
+        EXPECT_TRUE(arp.loaded());
+        arp.set("speed", 0);
+        arp.set("gate", 150.0f);
+        arp.set("gate_range", 40.0f);
+        arp.host->plugin().setNonRealtime(!paced);
+        auto& state = arp.host->playHead.state;
+        state.isPlaying = true;
+        std::vector<MidiEvent> output;
+        const auto begin = std::chrono::steady_clock::now();
+        for (std::int64_t start = 0; start < 48000; start += 480)
+        {
+            if (paced)
+                std::this_thread::sleep_until(begin + std::chrono::milliseconds(start / 48));
+            state.ppqPosition = double(start) / 24000.0;
+            std::vector<MidiEvent> input;
+            if (start == 0)
+                input = {MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 63)};
+            for (auto event : arp.host->processBlock(480, input))
+            {
+                event.sample += start;
+                output.push_back(event);
+            }
+        }
+        return output;
+    };
+    const auto offline = render(false);
+    EXPECT_GT(offline.size(), 20u);
+    EXPECT_EQ(offline, render(true));
+}

@@ -1,0 +1,249 @@
+// Counts every heap allocation made while the processor handles a block. This program
+// replaces the global allocation functions (and, since JUCE's containers allocate with
+// malloc and realloc, glibc's malloc family too), so it is a test executable of its own.
+
+#include "PluginProcessor.h"
+#include "StateDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t size)
+{
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment)
+{
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    const auto align = static_cast<std::size_t>(alignment);
+    if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align))
+        return memory;
+    throw std::bad_alloc();
+}
+} // namespace
+
+extern "C"
+{
+    void* __libc_malloc(std::size_t size);
+    void* __libc_calloc(std::size_t count, std::size_t size);
+    void* __libc_realloc(void* memory, std::size_t size);
+
+    void* malloc(std::size_t size)
+    {
+        if (counting.load(std::memory_order_relaxed))
+            allocations.fetch_add(1, std::memory_order_relaxed);
+        return __libc_malloc(size);
+    }
+
+    void* calloc(std::size_t count, std::size_t size)
+    {
+        if (counting.load(std::memory_order_relaxed))
+            allocations.fetch_add(1, std::memory_order_relaxed);
+        return __libc_calloc(count, size);
+    }
+
+    void* realloc(void* memory, std::size_t size)
+    {
+        if (counting.load(std::memory_order_relaxed))
+            allocations.fetch_add(1, std::memory_order_relaxed);
+        return __libc_realloc(memory, size);
+    }
+}
+
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned(size, alignment);
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace
+{
+class MovingPlayHead final : public juce::AudioPlayHead
+{
+public:
+    bool playing = true;
+    double ppq = 0.0;
+    double bpm = 140.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(playing);
+        info.setBpm(bpm);
+        info.setTimeSignature(TimeSignature{4, 4});
+        info.setPpqPosition(ppq);
+        return info;
+    }
+};
+
+juce::MemoryBlock stateSelecting(PluginProcessor& processor, int algorithm, bool option)
+{
+    auto document = StateDocument::create(processor.getParameterSet());
+    document->setAttribute("algorithm", algorithm);
+    document->setAttribute("key", juce::String(std::int64_t(0x77) + algorithm));
+    document->getChildByName("LinearParameters")->setAttribute("restart", option ? 1 : 0);
+    document->getChildByName("LinearParameters")->setAttribute("zigzag", option ? 0 : 1);
+    document->getChildByName("RandomParameters")->setAttribute("replace", option ? 1 : 0);
+    document->getChildByName("SpiralParameters")->setAttribute("direction", algorithm % 4);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*document, block);
+    return block;
+}
+} // namespace
+
+TEST(EngineAllocation, NoBlockAllocates)
+{
+    PluginProcessor processor;
+    MovingPlayHead playHead;
+    processor.setPlayHead(&playHead);
+    processor.prepareToPlay(48000.0, 4096);
+    auto& parameters = processor.getParameterSet();
+
+    // Every state block is made up front: making it allocates, applying it is the host's
+    // business on the message thread.
+    std::vector<juce::MemoryBlock> states;
+    for (int algorithm : {0, 3, 4, 1, 2, 3, 0, 4})
+        states.push_back(stateSelecting(processor, algorithm, states.size() % 2 == 0));
+
+    juce::AudioBuffer<float> audio(2, 4096);
+    juce::MidiBuffer midi;
+    midi.ensureSize(8192);
+    const int blockSizes[] = {32, 64, 480, 512, 1024, 2048, 4096, 3, 1};
+    const int chords[][4] = {{60, 64, 67, 71}, {48, 55, 62, 69}, {61, 63, 66, 70}};
+
+    long blocksWithAllocations = 0;
+    int blocks = 0;
+    for (int pass = 0; pass < 2; ++pass) // the first pass warms up, the second counts
+    {
+        for (int i = 0; i < 3000; ++i, ++blocks)
+        {
+            const int size = blockSizes[i % std::size(blockSizes)];
+            midi.clear();
+            if (i % 40 == 0)
+                for (int note : chords[(i / 40) % 3])
+                    midi.addEvent(juce::MidiMessage::noteOn(1 + i % 16, note, juce::uint8(90)), 0);
+            if (i % 40 == 30)
+                for (int note : chords[(i / 40) % 3])
+                    midi.addEvent(juce::MidiMessage::noteOff(1 + i % 16, note), size - 1);
+            if (i % 7 == 0)
+                midi.addEvent(juce::MidiMessage::controllerEvent(2, 1, i % 128), 0);
+            if (i % 300 == 0)
+                processor.setStateInformation(states[std::size_t(i / 300) % states.size()].getData(),
+                                              int(states[std::size_t(i / 300) % states.size()].getSize()));
+            if (i % 50 == 0)
+            {
+                *parameters.speed = (i / 50) % 21;
+                *parameters.speed_type = (i / 150) % 3;
+                *parameters.gate = 10.0f + float((i * 7) % 190);
+                *parameters.gate_range = float((i / 50) % 3 * 40);
+                *parameters.velocity_range = (i / 50) % 65;
+                *parameters.probability = (i / 50) % 2 == 0 ? 100 : 55;
+                *parameters.timing_delay = float((i / 50) % 4 * 10);
+                *parameters.timing_advance = -float((i / 50) % 3 * 15);
+            }
+            playHead.playing = (i / 700) % 4 != 3;
+            if (i % 900 == 899)
+                playHead.ppq = 0.0; // a jump back
+            audio.setSize(2, size, false, false, true);
+
+            allocations = 0;
+            counting = true;
+            processor.processBlock(audio, midi);
+            counting = false;
+            if (pass == 1 && allocations > 0)
+                ++blocksWithAllocations;
+
+            playHead.ppq += size / (48000.0 * 60.0 / playHead.bpm);
+        }
+    }
+    EXPECT_EQ(blocksWithAllocations, 0) << "of " << blocks / 2 << " counted blocks";
+}
+
+TEST(EngineAllocation, TheCounterSeesAllocations)
+{
+    allocations = 0;
+    counting = true;
+    auto* probe = new int(3);
+    counting = false;
+    delete probe;
+    EXPECT_GE(allocations, 1);
+
+    juce::MidiBuffer growing; // JUCE's containers grow with realloc
+    allocations = 0;
+    counting = true;
+    growing.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0);
+    counting = false;
+    EXPECT_GE(allocations, 1);
+}
