@@ -57,7 +57,8 @@ public:
 double oddOrOrdinaryDouble(FuzzedDataProvider& in, double low, double high)
 {
     constexpr auto infinity = std::numeric_limits<double>::infinity();
-    static constexpr std::array<double, 10> odd{0.0, -1.0, -120.0, 1.0e300, -1.0e300, 1.0e-300,
+    static constexpr std::array<double, 10> odd{0.0,      -1.0,      -120.0,
+                                                1.0e300,  -1.0e300,  1.0e-300,
                                                 infinity, -infinity, std::numeric_limits<double>::quiet_NaN(),
                                                 9.0e15};
     const auto choice = in.ConsumeIntegralInRange<int>(0, 15);
@@ -68,8 +69,8 @@ double oddOrOrdinaryDouble(FuzzedDataProvider& in, double low, double high)
 
 int oddOrOrdinaryInt(FuzzedDataProvider& in, int low, int high)
 {
-    static constexpr std::array<int, 6> odd{0, -1, -4, std::numeric_limits<int>::max(),
-                                            std::numeric_limits<int>::min(), 65536};
+    static constexpr std::array<int, 6> odd{
+        0, -1, -4, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 65536};
     const auto choice = in.ConsumeIntegralInRange<int>(0, 11);
     if (choice < static_cast<int>(odd.size()))
         return odd[static_cast<std::size_t>(choice)];
@@ -78,7 +79,7 @@ int oddOrOrdinaryInt(FuzzedDataProvider& in, int low, int high)
 
 double sampleRate(FuzzedDataProvider& in)
 {
-    static constexpr std::array<double, 8> common{44100.0, 48000.0, 8000.0, 768000.0,
+    static constexpr std::array<double, 8> common{44100.0, 48000.0, 8000.0,   768000.0,
                                                   96000.0, 22050.0, 192000.0, 384000.0};
     const auto choice = in.ConsumeIntegralInRange<int>(0, 9);
     if (choice < static_cast<int>(common.size()))
@@ -104,11 +105,21 @@ public:
         {
             switch (in.ConsumeIntegralInRange<int>(0, 9))
             {
-                case 0: changeParameter(); break;
-                case 1: changeSetting(); break;
-                case 2: changeTransport(); break;
-                case 3: prepareAgain(); break;
-                default: processBlock(); break;
+            case 0:
+                changeParameter();
+                break;
+            case 1:
+                changeSetting();
+                break;
+            case 2:
+                changeTransport();
+                break;
+            case 3:
+                prepareAgain();
+                break;
+            default:
+                processBlock();
+                break;
             }
         }
         finish();
@@ -128,14 +139,30 @@ private:
         const auto number = oddOrOrdinaryInt(in, -2, 6);
         switch (in.ConsumeIntegralInRange<int>(0, 7))
         {
-            case 0: set.algorithm.getValue() = number; break;
-            case 1: set.randomParameters.key.getValue() = in.ConsumeIntegral<juce::int64>(); break;
-            case 2: set.randomParameters.replace.getValue() = in.ConsumeBool(); break;
-            case 3: set.linearParameters.direction.getValue() = number; break;
-            case 4: set.linearParameters.zigzag.getValue() = in.ConsumeBool(); break;
-            case 5: set.linearParameters.restart.getValue() = in.ConsumeBool(); break;
-            case 6: set.spiralParameters.direction.getValue() = number; break;
-            default: set.spiralParameters.start_position.getValue() = number; break;
+        case 0:
+            set.algorithm.getValue() = number;
+            break;
+        case 1:
+            set.randomParameters.key.getValue() = in.ConsumeIntegral<juce::int64>();
+            break;
+        case 2:
+            set.randomParameters.replace.getValue() = in.ConsumeBool();
+            break;
+        case 3:
+            set.linearParameters.direction.getValue() = number;
+            break;
+        case 4:
+            set.linearParameters.zigzag.getValue() = in.ConsumeBool();
+            break;
+        case 5:
+            set.linearParameters.restart.getValue() = in.ConsumeBool();
+            break;
+        case 6:
+            set.spiralParameters.direction.getValue() = number;
+            break;
+        default:
+            set.spiralParameters.start_position.getValue() = number;
+            break;
         }
         // The change messages reach the listeners between two blocks, as in a host.
         fuzzing::deliverMessages();
@@ -150,8 +177,8 @@ private:
         else
             playHead.bpm.reset();
         if (in.ConsumeBool())
-            playHead.timeSignature = juce::AudioPlayHead::TimeSignature{oddOrOrdinaryInt(in, 1, 32),
-                                                                        oddOrOrdinaryInt(in, 1, 32)};
+            playHead.timeSignature =
+                juce::AudioPlayHead::TimeSignature{oddOrOrdinaryInt(in, 1, 32), oddOrOrdinaryInt(in, 1, 32)};
         else
             playHead.timeSignature.reset();
         if (in.ConsumeBool())
@@ -206,8 +233,8 @@ private:
 
     void advancePosition(int numSamples)
     {
-        if (playHead.playing && playHead.ppq && playHead.bpm && std::isfinite(*playHead.ppq)
-            && std::isfinite(*playHead.bpm))
+        if (playHead.playing && playHead.ppq && playHead.bpm && std::isfinite(*playHead.ppq) &&
+            std::isfinite(*playHead.bpm))
             *playHead.ppq += numSamples / rate * *playHead.bpm / 60.0;
     }
 

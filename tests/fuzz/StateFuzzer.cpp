@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     restore(p.fuzzed, p.baseline);
     const auto before = Snapshot::of(p.fuzzed);
 
-    const juce::MemoryBlock block = (data[0] & 1) != 0 ? wrapAsXmlBlock(data + 1, size - 1)
-                                                       : juce::MemoryBlock(data + 1, size - 1);
+    const juce::MemoryBlock block =
+        (data[0] & 1) != 0 ? wrapAsXmlBlock(data + 1, size - 1) : juce::MemoryBlock(data + 1, size - 1);
     auto& set = p.fuzzed.getParameterSet();
     const bool accepted = StateDocument::applyBlock(block.getData(), static_cast<int>(block.getSize()), set);
     fuzzing::deliverMessages();

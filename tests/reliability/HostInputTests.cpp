@@ -10,12 +10,22 @@
 #include <cmath>
 #include <limits>
 
+namespace testhost
+{
+void PrintTo(const MidiEvent& event, std::ostream* out)
+{
+    *out << "@" << event.sample << ":";
+    for (auto byte : event.bytes)
+        *out << " " << int(byte);
+}
+} // namespace testhost
+
 using testhost::HostedPlugin;
 using testhost::MidiEvent;
 
 namespace
 {
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 std::unique_ptr<HostedPlugin> loadNoteweft(double sampleRate, int blockSize)
@@ -25,13 +35,19 @@ std::unique_ptr<HostedPlugin> loadNoteweft(double sampleRate, int blockSize)
     EXPECT_NE(host, nullptr) << error;
     if (host != nullptr)
     {
+        // Linear order with a fixed key: two instances play the same notes.
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary(
+            *juce::parseXML(R"(<Vorda-Preset version="2" key="1" algorithm="3"/>)"), state);
+        host->setPluginState(state);
         host->usePlayHead(true);
         host->prepare(sampleRate, blockSize);
     }
     return host;
 }
 
-const std::vector<MidiEvent> cMajor{MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64), MidiEvent::noteOn(0, 67)};
+const std::vector<MidiEvent> cMajor{MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64),
+                                    MidiEvent::noteOn(0, 67)};
 
 std::vector<MidiEvent> releaseOf(const std::vector<MidiEvent>& chord)
 {
@@ -133,19 +149,20 @@ TEST(HostInput, SenselessTransportFieldsCountAsMissing)
         return [=](testhost::TransportState& s) { s.timeSignature = TimeSignature{numerator, denominator}; };
     };
     const auto noSignature = [](testhost::TransportState& s) { s.timeSignature.reset(); };
-    const auto position = [](double ppq) { return [ppq](testhost::TransportState& s) { s.ppqPosition = ppq; }; };
+    const auto position = [](double ppq)
+    { return [ppq](testhost::TransportState& s) { s.ppqPosition = ppq; }; };
     const auto noPosition = [](testhost::TransportState& s) { s.ppqPosition.reset(); };
 
     const Case cases[] = {
         {"tempo 0", tempo(0.0), noTempo},
         {"tempo -120", tempo(-120.0), noTempo},
-        {"tempo NaN", tempo(nan), noTempo},
+        {"tempo NaN", tempo(notANumber), noTempo},
         {"tempo infinite", tempo(infinity), noTempo},
         {"time signature 0/4", signature(0, 4), noSignature},
         {"time signature 3/0", signature(3, 0), noSignature},
         {"time signature -3/4", signature(-3, 4), noSignature},
         {"time signature 7/-8", signature(7, -8), noSignature},
-        {"position NaN", position(nan), noPosition},
+        {"position NaN", position(notANumber), noPosition},
         {"position infinite", position(infinity), noPosition},
         {"position minus infinite", position(-infinity), noPosition},
     };
@@ -161,7 +178,7 @@ TEST(HostInput, SenselessTransportFieldsCountAsMissing)
                 ASSERT_NE(host, nullptr);
                 host->setParameterNormalised("speed_type", 1.0f); // "msec": the tempo matters too
                 host->playHead.state.isPlaying = playing;
-                playBlocks(*host, 2, 256);                   // a sane start
+                playBlocks(*host, 2, 256); // a sane start
                 (variant == 0 ? c.odd : c.missing)(host->playHead.state);
                 outputs[variant] = playBlocks(*host, 300, 256, cMajor);
             }
@@ -169,7 +186,9 @@ TEST(HostInput, SenselessTransportFieldsCountAsMissing)
             // Without a position a playing transport stands still, and so does the arpeggio.
             const bool positionCase = juce::String(c.what).startsWith("position");
             if (!(playing && positionCase))
+            {
                 EXPECT_FALSE(outputs[0].empty()) << c.what << (playing ? ", playing" : ", stopped");
+            }
         }
     }
 }
@@ -199,13 +218,18 @@ TEST(HostInput, ExtremeSampleRatesAndBlockSizes)
         const auto output = playBlocks(*host, blocks, c.blockSize, cMajor);
         sounding.add(output);
         for (const auto& e : output)
+        {
             if (e.isNoteOn())
+            {
                 EXPECT_LE(e.sample % c.blockSize, c.blockSize - 3) << c.sampleRate << " Hz, " << c.blockSize;
+            }
+        }
         sounding.add(playBlocks(*host, 1, std::max(c.blockSize, 2), releaseOf(cMajor)));
         host->playHead.state.isPlaying = false;
         sounding.add(playBlocks(*host, 1, std::max(c.blockSize, 2)));
 
-        EXPECT_EQ(sounding.noteOns > 0, c.expectNotes) << c.sampleRate << " Hz, " << c.blockSize << " samples";
+        EXPECT_EQ(sounding.noteOns > 0, c.expectNotes)
+            << c.sampleRate << " Hz, " << c.blockSize << " samples";
         EXPECT_EQ(sounding.stillSounding(), 0) << c.sampleRate << " Hz, " << c.blockSize << " samples";
     }
 }

@@ -68,8 +68,9 @@ public:
     {
         for (int note = 0; note < 128; ++note)
             if (sounding[static_cast<std::size_t>(note)] != 0)
-                return "note " + std::to_string(note) + " still sounds after the transport stopped ("
-                       + std::to_string(sounding[static_cast<std::size_t>(note)]) + " note-ons without note-off)";
+                return "note " + std::to_string(note) + " still sounds after the transport stopped (" +
+                       std::to_string(sounding[static_cast<std::size_t>(note)]) +
+                       " note-ons without note-off)";
         return {};
     }
 
@@ -87,13 +88,16 @@ private:
                     std::vector<juce::uint8>(metadata.data, metadata.data + metadata.numBytes)};
         }
 
-        bool operator==(const Event& other) const { return position == other.position && bytes == other.bytes; }
+        bool operator==(const Event& other) const
+        {
+            return position == other.position && bytes == other.bytes;
+        }
     };
 
     std::string fault(const char* what, const Event& event) const
     {
-        auto text = std::string(what) + " in block " + std::to_string(blocks) + " at sample "
-                    + std::to_string(event.position) + ":";
+        auto text = std::string(what) + " in block " + std::to_string(blocks) + " at sample " +
+                    std::to_string(event.position) + ":";
         for (auto byte : event.bytes)
             text += " " + std::to_string(byte);
         return text;

@@ -144,44 +144,44 @@ void changeSomething(PluginProcessor& processor, juce::Random& random,
     auto& set = processor.getParameterSet();
     switch (random.nextInt(8))
     {
-        case 0:
-            set.algorithm.getValue() = random.nextInt(juce::Range<int>(-1, 6));
-            break;
-        case 1:
-            set.randomParameters.key.getValue() = random.nextInt64();
-            set.randomParameters.replace.getValue() = random.nextBool();
-            break;
-        case 2:
-            set.linearParameters.direction.getValue() = random.nextInt(juce::Range<int>(-1, 3));
-            set.linearParameters.zigzag.getValue() = random.nextBool();
-            set.linearParameters.restart.getValue() = random.nextBool();
-            break;
-        case 3:
-            set.spiralParameters.direction.getValue() = random.nextInt(juce::Range<int>(-1, 5));
-            set.spiralParameters.start_position.getValue() = random.nextInt(juce::Range<int>(-1, 3));
-            break;
-        case 4:
-        case 5:
-            for (auto* parameter : processor.getParameters())
-            {
-                parameter->beginChangeGesture();
-                parameter->setValueNotifyingHost(random.nextFloat());
-                parameter->endChangeGesture();
-            }
-            break;
-        case 6:
+    case 0:
+        set.algorithm.getValue() = random.nextInt(juce::Range<int>(-1, 6));
+        break;
+    case 1:
+        set.randomParameters.key.getValue() = random.nextInt64();
+        set.randomParameters.replace.getValue() = random.nextBool();
+        break;
+    case 2:
+        set.linearParameters.direction.getValue() = random.nextInt(juce::Range<int>(-1, 3));
+        set.linearParameters.zigzag.getValue() = random.nextBool();
+        set.linearParameters.restart.getValue() = random.nextBool();
+        break;
+    case 3:
+        set.spiralParameters.direction.getValue() = random.nextInt(juce::Range<int>(-1, 5));
+        set.spiralParameters.start_position.getValue() = random.nextInt(juce::Range<int>(-1, 3));
+        break;
+    case 4:
+    case 5:
+        for (auto* parameter : processor.getParameters())
         {
-            juce::MemoryBlock state;
-            processor.getStateInformation(state);
-            processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-            break;
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost(random.nextFloat());
+            parameter->endChangeGesture();
         }
-        case 7:
-            if (editor != nullptr)
-                editor.reset();
-            else
-                editor.reset(processor.createEditorIfNeeded());
-            break;
+        break;
+    case 6:
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        break;
+    }
+    case 7:
+        if (editor != nullptr)
+            editor.reset();
+        else
+            editor.reset(processor.createEditorIfNeeded());
+        break;
     }
 }
 } // namespace
@@ -207,5 +207,5 @@ TEST(ThreadStress, MessageThreadChangesEverythingWhileTheAudioThreadPlaysAChord)
     const auto failure = audio.finish();
 
     EXPECT_EQ(failure, "");
-    RecordProperty("noteOns", audio.noteOns());
+    EXPECT_GT(audio.noteOns(), 0) << "the chord never sounded";
 }
