@@ -15,10 +15,13 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace fuzzing
 {
-/** The framework, with this thread as its message thread, for the whole fuzzing run. */
+/** The framework, with this thread as its message thread, for the whole fuzzing run. It is
+    never shut down: libFuzzer leaves through exit(), where the framework's own static
+    objects may already be gone. */
 inline void initialiseFramework()
 {
-    static juce::ScopedJuceInitialiser_GUI framework;
+    static auto* framework = new juce::ScopedJuceInitialiser_GUI;
+    juce::ignoreUnused(framework);
 }
 
 /** Delivers every message waiting on the message thread, as the host's loop would between

@@ -34,8 +34,8 @@ struct Processors
 
 Processors& processors()
 {
-    static Processors instance;
-    return instance;
+    static auto* instance = new Processors; // outlives the framework, see initialiseFramework
+    return *instance;
 }
 
 void restore(PluginProcessor& processor, const juce::MemoryBlock& block)
