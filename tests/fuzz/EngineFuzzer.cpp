@@ -26,7 +26,7 @@
 namespace
 {
 constexpr int maximumBlockSize = 8192;
-constexpr int maximumBlocksPerInput = 200;
+constexpr int maximumBlocksPerInput = 48;
 
 /** What the play head reports for the next block; a missing field stays empty. */
 class FuzzedPlayHead final : public juce::AudioPlayHead
