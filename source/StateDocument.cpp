@@ -31,10 +31,10 @@ void readKey(const juce::XmlElement& root, ParameterSet& parameters)
     key.store(root.getStringAttribute("key", fallback).getLargeIntValue());
 }
 
-/** The XML text inside the framework's binary envelope, read exactly as
+/** The XML text inside the framework's binary envelope, read as
     AudioProcessor::getXmlFromBinary reads it: nothing for 8 bytes or fewer, another magic
     number or a length of zero or less; otherwise the shorter of the stated length and the
-    bytes present. */
+    bytes present, when they are valid UTF-8. */
 std::optional<juce::String> unwrapBlock(const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magicXmlNumber = 0x21324356;
@@ -44,8 +44,13 @@ std::optional<juce::String> unwrapBlock(const void* data, int sizeInBytes)
         static_cast<int>(juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4)));
     if (stringLength <= 0)
         return std::nullopt;
-    return juce::String::fromUTF8(static_cast<const char*>(data) + 8,
-                                  juce::jmin(sizeInBytes - 8, stringLength));
+    // The framework's XML reader steps over the end of text that is not valid UTF-8 (a
+    // sequence cut short by the end of the text); such text is no XML document anyway.
+    const auto* text = static_cast<const char*>(data) + 8;
+    const auto length = juce::jmin(sizeInBytes - 8, stringLength);
+    if (!juce::CharPointer_UTF8::isValidString(text, length))
+        return std::nullopt;
+    return juce::String::fromUTF8(text, length);
 }
 
 /** The framework's XML reader never returns from a processing instruction ("<?...?>")

@@ -1,33 +1,38 @@
-// Saved states that once hung the framework's XML reader: a processing instruction followed
-// by text inside an element sends it round in circles, and a DOCTYPE entity can bring that
-// in. Such a block must change nothing, and return.
+// Saved states that the framework's XML reader cannot take: a processing instruction followed
+// by text inside an element sends it round in circles (a DOCTYPE entity can bring that in),
+// and text that is not valid UTF-8 makes it read past the end. Such a block must change
+// nothing, and return.
 
 #include "StateDocument.h"
 #include "StateFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
-juce::MemoryBlock blockOfText(const juce::String& text)
+/** The bytes as they stand inside the framework's envelope, with its closing zero. */
+juce::MemoryBlock blockOfText(const std::string& bytes)
 {
     juce::MemoryBlock block;
-    const auto utf8 = text.toRawUTF8();
-    const auto length = static_cast<juce::uint32>(std::strlen(utf8));
+    const auto length = static_cast<juce::uint32>(bytes.size());
     const juce::uint32 header[] = {juce::ByteOrder::swapIfBigEndian(juce::uint32(0x21324356)),
                                    juce::ByteOrder::swapIfBigEndian(length)};
     block.append(header, sizeof(header));
-    block.append(utf8, length + 1);
+    block.append(bytes.c_str(), bytes.size() + 1);
     return block;
 }
 } // namespace
 
-TEST(StateReader, DocumentsThatWouldHangTheXmlReaderChangeNothing)
+TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
 {
     const char* const documents[] = {
         R"(<Vorda-Preset version="2" key="5" algorithm="3"><?p?>x</Vorda-Preset>)",
         R"(<?xml version="1.0"?><VORDA-PARAMETERS algorithm="2"><PARAM id="gate" value="50"/>t<?xml v?>" z="1"/></VORDA-PARAMETERS>)",
         R"(<!DOCTYPE d [<!ENTITY e "<a><?p?>x</a>">]><Vorda-Preset version="2" key="5">&e;</Vorda-Preset>)",
+        "<Vorda-Preset version=\"2\" key=\"5\" algorithm=\"3\"/>\xf4",
+        "<Vorda-Preset version=\"2\" key=\"5\" algorithm=\"3\">x\xcf",
     };
 
     for (const auto* document : documents)
