@@ -70,6 +70,22 @@ bool isSafeToParse(const juce::String& text)
     return !rest.contains("<?") && !rest.containsIgnoreCase("<!DOCTYPE");
 }
 
+/** An element that names an attribute twice is not well-formed XML, and the framework reads
+    it inconsistently: the parameter takes the first value, while the parameter tree keeps
+    both and a later save brings back another. Such a document is treated as unreadable. */
+bool hasRepeatedAttribute(const juce::XmlElement& element)
+{
+    const int count = element.getNumAttributes();
+    for (int i = 1; i < count; ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName(i) == element.getAttributeName(j))
+                return true;
+    for (auto* child : element.getChildIterator())
+        if (hasRepeatedAttribute(*child))
+            return true;
+    return false;
+}
+
 void applyCurrentFormat(const juce::XmlElement& root, ParameterSet& parameters)
 {
     if (auto* tree = root.getChildByName(ParameterSet::treeType))
@@ -171,7 +187,7 @@ bool applyBlock(const void* data, int sizeInBytes, ParameterSet& parameters)
     if (!text || !isSafeToParse(*text))
         return false;
     const auto document = juce::parseXML(*text);
-    return document != nullptr && apply(*document, parameters);
+    return document != nullptr && !hasRepeatedAttribute(*document) && apply(*document, parameters);
 }
 
 void writeBlock(ParameterSet& parameters, juce::MemoryBlock& destination)

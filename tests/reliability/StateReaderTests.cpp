@@ -1,6 +1,7 @@
 // Saved states that the framework's XML reader cannot take: a processing instruction followed
 // by text inside an element sends it round in circles (a DOCTYPE entity can bring that in),
-// and text that is not valid UTF-8 makes it read past the end. Such a block must change
+// text that is not valid UTF-8 makes it read past the end, and an attribute named twice is
+// read one way by the parameter and another by the parameter tree. Such a block must change
 // nothing, and return.
 
 #include "StateDocument.h"
@@ -33,6 +34,8 @@ TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
         R"(<!DOCTYPE d [<!ENTITY e "<a><?p?>x</a>">]><Vorda-Preset version="2" key="5">&e;</Vorda-Preset>)",
         "<Vorda-Preset version=\"2\" key=\"5\" algorithm=\"3\"/>\xf4",
         "<Vorda-Preset version=\"2\" key=\"5\" algorithm=\"3\">x\xcf",
+        R"(<Vorda-Preset version="2" key="5"><VORDA-PARAMETERS><PARAM id="gate" value="11" value="250"/></VORDA-PARAMETERS></Vorda-Preset>)",
+        R"(<Vorda-Preset version="2" key="5" key="6"/>)",
     };
 
     for (const auto* document : documents)
