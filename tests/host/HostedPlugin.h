@@ -19,7 +19,8 @@ struct TransportState
     bool isPlaying = false;
     bool isLooping = false;
     std::optional<double> bpm = 120.0;
-    std::optional<juce::AudioPlayHead::TimeSignature> timeSignature = juce::AudioPlayHead::TimeSignature{4, 4};
+    std::optional<juce::AudioPlayHead::TimeSignature> timeSignature =
+        juce::AudioPlayHead::TimeSignature{4, 4};
     std::optional<double> ppqPosition = 0.0;
     std::int64_t timeInSamples = 0;
 };
@@ -42,7 +43,8 @@ struct MidiEvent
     bool isNoteOn() const { return bytes.size() == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0; }
     bool isNoteOff() const
     {
-        return bytes.size() == 3 && ((bytes[0] & 0xf0) == 0x80 || ((bytes[0] & 0xf0) == 0x90 && bytes[2] == 0));
+        return bytes.size() == 3 &&
+               ((bytes[0] & 0xf0) == 0x80 || ((bytes[0] & 0xf0) == 0x90 && bytes[2] == 0));
     }
     int noteNumber() const { return bytes.size() > 1 ? bytes[1] : -1; }
     int velocity() const { return bytes.size() > 2 ? bytes[2] : -1; }
@@ -58,6 +60,10 @@ class HostedPlugin
 public:
     /** The Noteweft VST3 bundle of this build tree (or $NOTEWEFT_VST3 when set). */
     static juce::File defaultBundle();
+
+    /** The file JUCE's hosting is given for a bundle. On Windows that is the module inside a
+        VST3 bundle, and a Unix path (a build running under Wine) names the same file on drive Z:. */
+    static juce::File loadableFile(const juce::String& bundlePath);
 
     /** Loads a VST3 or LV2 bundle (the format is taken from the extension); on failure returns
         nothing and fills `error`. */
