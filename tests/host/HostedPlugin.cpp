@@ -12,9 +12,10 @@ namespace testhost
 namespace
 {
 // The plug-in's own parameters come first, in this order; the wrapper's extras follow.
-const char* const parameterIdsInOrder[] = {"speed",      "gate",           "gate_range",   "probability",
-                                           "velocity",   "velocity_range", "timing_delay", "timing_advance",
-                                           "speed_type", "speed_bar",      "speed_msec"};
+const char* const parameterIdsInOrder[] = {"speed",          "gate",         "gate_range",
+                                           "probability",    "velocity",     "velocity_range",
+                                           "timing_delay",   "timing_advance", "speed_type",
+                                           "speed_bar",      "speed_msec"};
 } // namespace
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> ScriptedPlayHead::getPosition() const
@@ -53,16 +54,12 @@ MidiEvent MidiEvent::noteOff(std::int64_t sample, int note, int channel)
             {static_cast<std::uint8_t>(0x80 | ((channel - 1) & 0x0f)), static_cast<std::uint8_t>(note), 0}};
 }
 
-bool operator==(const MidiEvent& a, const MidiEvent& b)
-{
-    return a.sample == b.sample && a.bytes == b.bytes;
-}
+bool operator==(const MidiEvent& a, const MidiEvent& b) { return a.sample == b.sample && a.bytes == b.bytes; }
 
 juce::File HostedPlugin::defaultBundle()
 {
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable("NOTEWEFT_VST3", {});
-    return loadableFile(fromEnvironment.isNotEmpty() ? fromEnvironment
-                                                     : juce::String(NOTEWEFT_VST3_BUNDLE_PATH));
+    return loadableFile(fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String(NOTEWEFT_VST3_BUNDLE_PATH));
 }
 
 juce::File HostedPlugin::loadableFile(const juce::String& bundlePath)
@@ -72,8 +69,7 @@ juce::File HostedPlugin::loadableFile(const juce::String& bundlePath)
     const auto path = bundlePath.startsWithChar('/') ? "Z:" + bundlePath : bundlePath;
     const juce::File bundle(path.replaceCharacter('/', '\\'));
     // JUCE's Windows VST3 hosting opens the module file itself, not the bundle folder.
-    const auto module =
-        bundle.getChildFile("Contents").getChildFile("x86_64-win").getChildFile(bundle.getFileName());
+    const auto module = bundle.getChildFile("Contents").getChildFile("x86_64-win").getChildFile(bundle.getFileName());
     return bundle.isDirectory() && module.existsAsFile() ? module : bundle;
 #else
     return juce::File(bundlePath);
@@ -144,29 +140,21 @@ void HostedPlugin::prepare(double newSampleRate, int newMaximumBlockSize)
     maximumBlockSize = std::max(1, newMaximumBlockSize);
     instance->setRateAndBufferSizeDetails(sampleRate, maximumBlockSize);
     instance->prepareToPlay(sampleRate, maximumBlockSize);
-    const int channels =
-        std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
     floatBuffer.setSize(channels, maximumBlockSize);
     doubleBuffer.setSize(channels, maximumBlockSize);
     midi.ensureSize(4096);
 }
 
-void HostedPlugin::release()
-{
-    instance->releaseResources();
-}
+void HostedPlugin::release() { instance->releaseResources(); }
 
-void HostedPlugin::usePlayHead(bool shouldUse)
-{
-    instance->setPlayHead(shouldUse ? &playHead : nullptr);
-}
+void HostedPlugin::usePlayHead(bool shouldUse) { instance->setPlayHead(shouldUse ? &playHead : nullptr); }
 
 std::vector<MidiEvent> HostedPlugin::processBlock(int numSamples, const std::vector<MidiEvent>& input)
 {
     midi.clear();
     for (const auto& event : input)
-        midi.addEvent(event.bytes.data(), static_cast<int>(event.bytes.size()),
-                      static_cast<int>(event.sample));
+        midi.addEvent(event.bytes.data(), static_cast<int>(event.bytes.size()), static_cast<int>(event.sample));
 
     const int channels = floatBuffer.getNumChannels();
     if (useDoublePrecision)
@@ -184,8 +172,7 @@ std::vector<MidiEvent> HostedPlugin::processBlock(int numSamples, const std::vec
     for (const auto metadata : midi)
     {
         const auto* data = metadata.data;
-        output.push_back(
-            {metadata.samplePosition, std::vector<std::uint8_t>(data, data + metadata.numBytes)});
+        output.push_back({metadata.samplePosition, std::vector<std::uint8_t>(data, data + metadata.numBytes)});
     }
     return output;
 }
@@ -221,8 +208,7 @@ juce::MemoryBlock HostedPlugin::getPluginState()
 {
     const auto hostState = getState();
     juce::MemoryBlock pluginState;
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(),
-                                                                static_cast<int>(hostState.getSize())))
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize())))
         if (const auto* component = xml->getChildByName("IComponent"))
             pluginState.fromBase64Encoding(component->getAllSubText());
     return pluginState;
@@ -264,8 +250,7 @@ std::vector<MidiEvent> play(HostedPlugin& host, const Passage& passage, int bloc
     std::size_t nextInput = 0;
     for (std::int64_t start = 0; start < passage.lengthInSamples; start += blockSize)
     {
-        const int length =
-            static_cast<int>(std::min<std::int64_t>(blockSize, passage.lengthInSamples - start));
+        const int length = static_cast<int>(std::min<std::int64_t>(blockSize, passage.lengthInSamples - start));
         transport.timeInSamples = start;
         transport.ppqPosition = passage.playing ? std::optional<double>(ppqAt(passage, start))
                                                 : std::optional<double>(passage.startPpq);

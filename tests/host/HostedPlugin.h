@@ -19,8 +19,7 @@ struct TransportState
     bool isPlaying = false;
     bool isLooping = false;
     std::optional<double> bpm = 120.0;
-    std::optional<juce::AudioPlayHead::TimeSignature> timeSignature =
-        juce::AudioPlayHead::TimeSignature{4, 4};
+    std::optional<juce::AudioPlayHead::TimeSignature> timeSignature = juce::AudioPlayHead::TimeSignature{4, 4};
     std::optional<double> ppqPosition = 0.0;
     std::int64_t timeInSamples = 0;
 };
@@ -43,8 +42,7 @@ struct MidiEvent
     bool isNoteOn() const { return bytes.size() == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0; }
     bool isNoteOff() const
     {
-        return bytes.size() == 3 &&
-               ((bytes[0] & 0xf0) == 0x80 || ((bytes[0] & 0xf0) == 0x90 && bytes[2] == 0));
+        return bytes.size() == 3 && ((bytes[0] & 0xf0) == 0x80 || ((bytes[0] & 0xf0) == 0x90 && bytes[2] == 0));
     }
     int noteNumber() const { return bytes.size() > 1 ? bytes[1] : -1; }
     int velocity() const { return bytes.size() > 2 ? bytes[2] : -1; }
