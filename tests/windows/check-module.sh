@@ -15,14 +15,16 @@ for entry in GetPluginFactory InitDll ExitDll; do
     fi
 done
 
-windows_dlls=" ADVAPI32.dll COMCTL32.dll comdlg32.dll GDI32.dll IMM32.dll KERNEL32.dll msvcrt.dll ole32.dll
-    OLEAUT32.dll RPCRT4.dll SHELL32.dll SHLWAPI.dll USER32.dll VERSION.dll WININET.dll WINMM.dll WS2_32.dll
-    WSOCK32.dll "
+# DLLs that every Windows x64 installation has (names compared without regard to case).
+windows_dlls="advapi32 comctl32 comdlg32 dxgi gdi32 imm32 kernel32 msvcrt ole32 oleaut32 rpcrt4 shell32
+              shlwapi user32 version wininet winmm ws2_32 wsock32"
 while read -r dll; do
-    case "$windows_dlls" in
-        *" $dll "*) ;;
-        *) echo "imports a DLL that Windows does not provide: $dll"; failed=1 ;;
-    esac
+    [ -n "$dll" ] || continue
+    name="$(tr '[:upper:]' '[:lower:]' <<<"${dll%.[dD][lL][lL]}")"
+    if ! grep -qw -- "$name" <<<"$windows_dlls"; then
+        echo "imports a DLL that Windows does not provide: $dll"
+        failed=1
+    fi
 done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr -d '\r')
 
 [ "$failed" -eq 0 ] && echo "exports and imports of $(basename "$module") are as expected"
