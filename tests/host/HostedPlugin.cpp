@@ -59,7 +59,21 @@ bool operator==(const MidiEvent& a, const MidiEvent& b) { return a.sample == b.s
 juce::File HostedPlugin::defaultBundle()
 {
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable("NOTEWEFT_VST3", {});
-    return juce::File(fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String(NOTEWEFT_VST3_BUNDLE_PATH));
+    return loadableFile(fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String(NOTEWEFT_VST3_BUNDLE_PATH));
+}
+
+juce::File HostedPlugin::loadableFile(const juce::String& bundlePath)
+{
+#if JUCE_WINDOWS
+    // Wine maps the Unix root to drive Z:, so paths configured on the build machine still work.
+    const auto path = bundlePath.startsWithChar('/') ? "Z:" + bundlePath : bundlePath;
+    const juce::File bundle(path.replaceCharacter('/', '\\'));
+    // JUCE's Windows VST3 hosting opens the module file itself, not the bundle folder.
+    const auto module = bundle.getChildFile("Contents").getChildFile("x86_64-win").getChildFile(bundle.getFileName());
+    return bundle.isDirectory() && module.existsAsFile() ? module : bundle;
+#else
+    return juce::File(bundlePath);
+#endif
 }
 
 std::unique_ptr<HostedPlugin> HostedPlugin::load(const juce::File& bundle)
@@ -68,8 +82,9 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load(const juce::File& bundle)
     return load(bundle, error);
 }
 
-std::unique_ptr<HostedPlugin> HostedPlugin::load(const juce::File& bundle, juce::String& error)
+std::unique_ptr<HostedPlugin> HostedPlugin::load(const juce::File& requestedBundle, juce::String& error)
 {
+    const auto bundle = loadableFile(requestedBundle.getFullPathName());
     std::unique_ptr<HostedPlugin> host(new HostedPlugin());
     host->formats = std::make_unique<juce::AudioPluginFormatManager>();
     host->formats->addDefaultFormats();

@@ -59,6 +59,10 @@ public:
     /** The Noteweft VST3 bundle of this build tree (or $NOTEWEFT_VST3 when set). */
     static juce::File defaultBundle();
 
+    /** The file JUCE's hosting is given for a bundle. On Windows that is the module inside a
+        VST3 bundle, and a Unix path (a build running under Wine) names the same file on drive Z:. */
+    static juce::File loadableFile(const juce::String& bundlePath);
+
     /** Loads a VST3 or LV2 bundle (the format is taken from the extension); on failure returns
         nothing and fills `error`. */
     static std::unique_ptr<HostedPlugin> load(const juce::File& bundle, juce::String& error);
