@@ -6,16 +6,40 @@
 #ifndef NOTEWEFT_VST3_BUNDLE_PATH
 #define NOTEWEFT_VST3_BUNDLE_PATH ""
 #endif
+#ifndef NOTEWEFT_LV2_BUNDLE_PATH
+#define NOTEWEFT_LV2_BUNDLE_PATH ""
+#endif
 
 namespace testhost
 {
 namespace
 {
 // The plug-in's own parameters come first, in this order; the wrapper's extras follow.
-const char* const parameterIdsInOrder[] = {"speed",          "gate",         "gate_range",
-                                           "probability",    "velocity",     "velocity_range",
-                                           "timing_delay",   "timing_advance", "speed_type",
-                                           "speed_bar",      "speed_msec"};
+const char* const parameterIdsInOrder[] = {"speed",      "gate",           "gate_range",   "probability",
+                                           "velocity",   "velocity_range", "timing_delay", "timing_advance",
+                                           "speed_type", "speed_bar",      "speed_msec"};
+
+// JUCE's LV2 wrapper keeps the plug-in's state block, in JUCE's base-64 text, as one string
+// property of the LV2 state; the host's state block is that state in Turtle.
+constexpr const char* lv2StateProperty = "#JuceState>";
+
+struct TextRange
+{
+    int start = -1;
+    int end = -1;
+};
+
+TextRange findLv2StateLiteral(const juce::String& turtle)
+{
+    const int property = turtle.indexOf(lv2StateProperty);
+    if (property < 0)
+        return {};
+    const int open = turtle.indexOfChar(property, '"');
+    const int close = open < 0 ? -1 : turtle.indexOfChar(open + 1, '"');
+    if (close < 0)
+        return {};
+    return {open + 1, close};
+}
 } // namespace
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> ScriptedPlayHead::getPosition() const
@@ -54,12 +78,23 @@ MidiEvent MidiEvent::noteOff(std::int64_t sample, int note, int channel)
             {static_cast<std::uint8_t>(0x80 | ((channel - 1) & 0x0f)), static_cast<std::uint8_t>(note), 0}};
 }
 
-bool operator==(const MidiEvent& a, const MidiEvent& b) { return a.sample == b.sample && a.bytes == b.bytes; }
+bool operator==(const MidiEvent& a, const MidiEvent& b)
+{
+    return a.sample == b.sample && a.bytes == b.bytes;
+}
 
 juce::File HostedPlugin::defaultBundle()
 {
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable("NOTEWEFT_VST3", {});
-    return juce::File(fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String(NOTEWEFT_VST3_BUNDLE_PATH));
+    return juce::File(fromEnvironment.isNotEmpty() ? fromEnvironment
+                                                   : juce::String(NOTEWEFT_VST3_BUNDLE_PATH));
+}
+
+juce::File HostedPlugin::defaultLv2Bundle()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable("NOTEWEFT_LV2", {});
+    return juce::File(fromEnvironment.isNotEmpty() ? fromEnvironment
+                                                   : juce::String(NOTEWEFT_LV2_BUNDLE_PATH));
 }
 
 std::unique_ptr<HostedPlugin> HostedPlugin::load(const juce::File& bundle)
@@ -125,41 +160,55 @@ void HostedPlugin::prepare(double newSampleRate, int newMaximumBlockSize)
     maximumBlockSize = std::max(1, newMaximumBlockSize);
     instance->setRateAndBufferSizeDetails(sampleRate, maximumBlockSize);
     instance->prepareToPlay(sampleRate, maximumBlockSize);
-    const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    const int channels =
+        std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
     floatBuffer.setSize(channels, maximumBlockSize);
     doubleBuffer.setSize(channels, maximumBlockSize);
     midi.ensureSize(4096);
 }
 
-void HostedPlugin::release() { instance->releaseResources(); }
+void HostedPlugin::release()
+{
+    instance->releaseResources();
+}
 
-void HostedPlugin::usePlayHead(bool shouldUse) { instance->setPlayHead(shouldUse ? &playHead : nullptr); }
+void HostedPlugin::usePlayHead(bool shouldUse)
+{
+    instance->setPlayHead(shouldUse ? &playHead : nullptr);
+}
 
 std::vector<MidiEvent> HostedPlugin::processBlock(int numSamples, const std::vector<MidiEvent>& input)
 {
     midi.clear();
     for (const auto& event : input)
-        midi.addEvent(event.bytes.data(), static_cast<int>(event.bytes.size()), static_cast<int>(event.sample));
+        midi.addEvent(event.bytes.data(), static_cast<int>(event.bytes.size()),
+                      static_cast<int>(event.sample));
 
-    const int channels = floatBuffer.getNumChannels();
-    if (useDoublePrecision)
-    {
-        doubleBuffer.setSize(channels, numSamples, false, false, true);
-        instance->processBlock(doubleBuffer, midi);
-    }
-    else
-    {
-        floatBuffer.setSize(channels, numSamples, false, false, true);
-        instance->processBlock(floatBuffer, midi);
-    }
+    processBlock(numSamples, midi);
 
     std::vector<MidiEvent> output;
     for (const auto metadata : midi)
     {
         const auto* data = metadata.data;
-        output.push_back({metadata.samplePosition, std::vector<std::uint8_t>(data, data + metadata.numBytes)});
+        output.push_back(
+            {metadata.samplePosition, std::vector<std::uint8_t>(data, data + metadata.numBytes)});
     }
     return output;
+}
+
+void HostedPlugin::processBlock(int numSamples, juce::MidiBuffer& blockMidi)
+{
+    const int channels = floatBuffer.getNumChannels();
+    if (useDoublePrecision)
+    {
+        doubleBuffer.setSize(channels, numSamples, false, false, true);
+        instance->processBlock(doubleBuffer, blockMidi);
+    }
+    else
+    {
+        floatBuffer.setSize(channels, numSamples, false, false, true);
+        instance->processBlock(floatBuffer, blockMidi);
+    }
 }
 
 juce::AudioProcessorParameter* HostedPlugin::findParameter(const juce::String& id) const
@@ -193,7 +242,16 @@ juce::MemoryBlock HostedPlugin::getPluginState()
 {
     const auto hostState = getState();
     juce::MemoryBlock pluginState;
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize())))
+    if (pluginDescription.pluginFormatName == "LV2")
+    {
+        const auto turtle = hostState.toString();
+        const auto literal = findLv2StateLiteral(turtle);
+        if (literal.start >= 0)
+            pluginState.fromBase64Encoding(turtle.substring(literal.start, literal.end));
+        return pluginState;
+    }
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(),
+                                                                static_cast<int>(hostState.getSize())))
         if (const auto* component = xml->getChildByName("IComponent"))
             pluginState.fromBase64Encoding(component->getAllSubText());
     return pluginState;
@@ -201,6 +259,18 @@ juce::MemoryBlock HostedPlugin::getPluginState()
 
 void HostedPlugin::setPluginState(const juce::MemoryBlock& pluginState)
 {
+    if (pluginDescription.pluginFormatName == "LV2")
+    {
+        // The plug-in's block goes into the state property of the instance's own LV2 state.
+        const auto turtle = getState().toString();
+        const auto literal = findLv2StateLiteral(turtle);
+        if (literal.start < 0)
+            return;
+        const auto updated =
+            turtle.replaceSection(literal.start, literal.end - literal.start, pluginState.toBase64Encoding());
+        setState(juce::MemoryBlock(updated.toRawUTF8(), updated.getNumBytesAsUTF8()));
+        return;
+    }
     if (pluginDescription.pluginFormatName != "VST3")
     {
         instance->setStateInformation(pluginState.getData(), static_cast<int>(pluginState.getSize()));
@@ -235,7 +305,8 @@ std::vector<MidiEvent> play(HostedPlugin& host, const Passage& passage, int bloc
     std::size_t nextInput = 0;
     for (std::int64_t start = 0; start < passage.lengthInSamples; start += blockSize)
     {
-        const int length = static_cast<int>(std::min<std::int64_t>(blockSize, passage.lengthInSamples - start));
+        const int length =
+            static_cast<int>(std::min<std::int64_t>(blockSize, passage.lengthInSamples - start));
         transport.timeInSamples = start;
         transport.ppqPosition = passage.playing ? std::optional<double>(ppqAt(passage, start))
                                                 : std::optional<double>(passage.startPpq);
