@@ -1,21 +1,208 @@
 #include "ArpeggiatorEngine.h"
 
+#include "AlgorithmType.h"
 #include "ParameterSet.h"
+#include "algorithms/LinearAlgorithm.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr std::uint8_t noteOffStatus = 0x80;
+constexpr std::uint8_t noteOnStatus = 0x90;
+
+// A block is planned in parts of at most half a step, so that every step's note is
+// planned and sent however long the host's blocks are.
+constexpr double maximumPartSteps = 0.5;
+} // namespace
 
 ArpeggiatorEngine::ArpeggiatorEngine(ParameterSet& parameterSet, juce::PluginHostType::HostType host)
     : parameters(parameterSet), hostType(host)
 {
+    linearAlgorithm = std::make_unique<LinearAlgorithm>(parameters.linearParameters);
+    passThrough.ensureSize(midiBufferReserveBytes);
 }
+
+ArpeggiatorEngine::~ArpeggiatorEngine() = default;
 
 void ArpeggiatorEngine::prepare(double newSampleRate, int)
 {
-    sampleRate = newSampleRate;
+    if (std::isfinite(newSampleRate) && newSampleRate > 0.0)
+        sampleRate = newSampleRate;
     algorithmChangePending.store(true);
+    lastStepPosition = -1.0;
+    lastScheduledStep = -1.0;
+    scheduledNotes.clear();
+    heldNotes.clear();
+    notesChanged = false;
+    passThrough.ensureSize(midiBufferReserveBytes);
 }
 
-void ArpeggiatorEngine::release() {}
-
-void ArpeggiatorEngine::processMidi(int, juce::MidiBuffer&, juce::AudioPlayHead*)
+void ArpeggiatorEngine::release()
 {
-    // The block's MIDI passes through unchanged until the arpeggiator is in place.
+    heldNotes.clear();
+    pendingNoteOffs.clear();
+    scheduledNotes.clear();
+}
+
+std::int64_t ArpeggiatorEngine::key() const noexcept
+{
+    return parameters.randomParameters.key.load();
+}
+
+void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead)
+{
+    numSamples = std::max(0, numSamples);
+
+    if (algorithmChangePending.exchange(false))
+        selectAlgorithm(parameters.algorithm.load());
+
+    updateTransport(samplesProcessed, playHead);
+    const double blockSteps = numSamples / double(transport.samplesPerQuarter) / transport.stepLength;
+    samplesPerStep =
+        int(std::min(std::ceil(transport.stepLength * transport.samplesPerQuarter), 2147483647.0));
+
+    const bool justStopped = handleTransportChanges();
+    readIncomingMidi(midi);
+
+    // Every note-off still waiting goes out when the transport stops.
+    if (justStopped)
+        writeAllNoteOffsAt(midi, std::max(0, numSamples - 2));
+
+    // Plan and send in parts of at most half a step. A note-on never goes into the last two
+    // samples of a block: from the first that would, the rest wait for the next block.
+    const int parts =
+        int(std::clamp(std::ceil(blockSteps / maximumPartSteps), 1.0, double(std::max(1, numSamples))));
+    const double partSteps = blockSteps / parts;
+    bool noteOnsDone = false;
+
+    for (int part = 0; part < parts; ++part)
+    {
+        const double partPosition = transport.stepPosition + part * partSteps;
+        if (!heldNotes.isEmpty())
+            scheduleSteps(partPosition);
+
+        while (!noteOnsDone && !scheduledNotes.isEmpty())
+        {
+            const ScheduledNote next = scheduledNotes[0];
+            if (!(next.start < partPosition + partSteps))
+                break;
+
+            const double exactOffset =
+                (next.start - transport.stepPosition) * samplesPerStep + roundingAllowanceSamples;
+            const int offset = exactOffset > 0.0 ? int(std::min(exactOffset, double(numSamples))) : 0;
+            if (offset >= numSamples - 2)
+            {
+                noteOnsDone = true;
+                break;
+            }
+
+            // A note that ends where this one starts is switched off first.
+            writeNoteOffsUpTo(midi, offset);
+            if (const auto noteOn = generateNote(next.step, next.start, offset))
+                midi.addEvent(noteOn->data(), int(noteOn->size()), offset);
+            scheduledNotes.remove(0);
+        }
+    }
+
+    writeNoteOffsUpTo(midi, std::int64_t(numSamples) - 1);
+    advanceFreeRunningClock(numSamples);
+    samplesProcessed += numSamples;
+}
+
+void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi)
+{
+    passThrough.clear();
+    for (const auto event : midi)
+    {
+        const std::uint8_t* bytes = event.data;
+        const int size = event.numBytes;
+        const int status = size > 0 ? (bytes[0] & 0xf0) : 0;
+
+        if (status == noteOnStatus && size >= 3 && bytes[2] != 0)
+        {
+            heldNotes.add(bytes[1]);
+            notesChanged = true;
+            continue;
+        }
+        if ((status == noteOffStatus && size >= 2) || (status == noteOnStatus && size >= 3))
+        {
+            if (heldNotes.remove(bytes[1]))
+            {
+                notesChanged = true;
+                continue;
+            }
+        }
+        passThrough.addEvent(bytes, size, event.samplePosition);
+    }
+    midi.swapWith(passThrough);
+}
+
+void ArpeggiatorEngine::writeNoteOffsUpTo(juce::MidiBuffer& midi, std::int64_t lastOffset)
+{
+    const std::int64_t blockStart = transport.blockStartTicks;
+    pendingNoteOffs.removeIf(
+        [&](const PendingNoteOff& entry) { return entry.endTicks - blockStart <= lastOffset; },
+        [&](const PendingNoteOff& entry)
+        {
+            const std::uint8_t bytes[3]{noteOffStatus, std::uint8_t(entry.note & 0x7f), 0};
+            midi.addEvent(bytes, 3, int(std::max<std::int64_t>(0, entry.endTicks - blockStart)));
+        });
+}
+
+void ArpeggiatorEngine::writeAllNoteOffsAt(juce::MidiBuffer& midi, int offset)
+{
+    for (const auto& entry : pendingNoteOffs)
+    {
+        const std::uint8_t bytes[3]{noteOffStatus, std::uint8_t(entry.note & 0x7f), 0};
+        midi.addEvent(bytes, 3, offset);
+    }
+    pendingNoteOffs.clear();
+}
+
+void ArpeggiatorEngine::resetEngine(bool clearHeldNotes)
+{
+    lastScheduledStep = -1.0;
+    scheduledNotes.clear();
+    if (clearHeldNotes)
+    {
+        heldNotes.clear();
+        notesChanged = false;
+    }
+}
+
+void ArpeggiatorEngine::selectAlgorithm(int type)
+{
+    if (currentAlgorithm != nullptr && currentAlgorithm->getType() == type)
+        return;
+
+    auto& linear = parameters.linearParameters;
+    AlgorithmBase* chosen = nullptr;
+    switch (type)
+    {
+    case AlgorithmType::Random:
+        chosen = randomAlgorithm.get();
+        break;
+    case AlgorithmType::Up:
+    case AlgorithmType::Down:
+        // Older numbers: ascending and descending order are Linear settings now.
+        linear.direction.storeFromAudioThread(type == AlgorithmType::Up ? 0 : 1);
+        linear.zigzag.storeFromAudioThread(false);
+        parameters.algorithm.storeFromAudioThread(AlgorithmType::Linear);
+        chosen = linearAlgorithm.get();
+        break;
+    case AlgorithmType::Linear:
+        chosen = linearAlgorithm.get();
+        break;
+    case AlgorithmType::Spiral:
+        chosen = spiralAlgorithm.get();
+        break;
+    default:
+        return; // names no algorithm: the current one keeps running
+    }
+
+    if (chosen != nullptr)
+        chosen->startFresh();
+    currentAlgorithm = chosen;
 }

@@ -1,32 +1,119 @@
 #pragma once
 
+#include "FixedCapacityList.h"
+#include "HeldNoteSet.h"
+#include "PendingNoteOff.h"
+#include "ScheduledNote.h"
+#include "TransportInfo.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
 
+class AlgorithmBase;
 class ParameterSet;
 
-/** The arpeggiator's per-block routine and the state it keeps between blocks. Runs on the
-    audio thread; prepare and release are called while no block is processed. */
+/** The arpeggiator: takes the held chord out of each block's MIDI and plays it one note per
+    step, in time with the host's transport or with its own clock while the transport is
+    stopped. Runs on the audio thread without allocating or locking; prepare and release
+    are called while no block is processed.
+
+    Note end times are counted on the engine's own sample clock (every sample processed
+    since construction), so an offline render gives the same notes as a real-time one. */
 class ArpeggiatorEngine
 {
 public:
+    /** Planned notes: normally one or two wait at a time; the room covers hosts that send
+        many blocks too short to carry a note-on. A step that finds the list full is not
+        planned. */
+    static constexpr int scheduledNoteCapacity = 64;
+
+    /** Note-offs waiting: a note lasts at most three steps plus the delay, so a handful
+        wait at a time. A note whose note-off cannot be queued is not sent at all. */
+    static constexpr int pendingNoteOffCapacity = 256;
+
+    /** Room reserved in the MIDI buffers so that steady-state blocks do not allocate. */
+    static constexpr int midiBufferReserveBytes = 8192;
+
+    using ScheduledNotes = FixedCapacityList<ScheduledNote, scheduledNoteCapacity>;
+    using PendingNoteOffs = FixedCapacityList<PendingNoteOff, pendingNoteOffCapacity>;
+
     ArpeggiatorEngine(ParameterSet& parameters, juce::PluginHostType::HostType hostType);
+    ~ArpeggiatorEngine();
 
     void prepare(double sampleRate, int maximumBlockSize);
     void release();
 
     /** Replaces the buffer's content with the messages that pass through and adds the
-        arpeggiator's own. */
+        arpeggiator's own, all on MIDI channel 1. */
     void processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead);
 
     /** Asks the next block to make the current algorithm match the "algorithm" setting.
         Safe on any thread. */
     void requestAlgorithmSelection() noexcept { algorithmChangePending.store(true); }
 
+    // Read access for tests and diagnostics.
+    const TransportInfo& getTransport() const noexcept { return transport; }
+    const HeldNoteSet& getHeldNotes() const noexcept { return heldNotes; }
+    const PendingNoteOffs& getPendingNoteOffs() const noexcept { return pendingNoteOffs; }
+    const ScheduledNotes& getScheduledNotes() const noexcept { return scheduledNotes; }
+    const AlgorithmBase* getCurrentAlgorithm() const noexcept { return currentAlgorithm; }
+    std::int64_t getSamplesProcessed() const noexcept { return samplesProcessed; }
+    double getFreeRunSamples() const noexcept { return freeRunSamples; }
+
+    /** Added to sample positions before they are truncated to whole samples: the host's
+        position arrives as a double in quarter notes, so a note due exactly on a sample is
+        often computed a hair before it and would otherwise land one sample early. */
+    static constexpr double roundingAllowanceSamples = 1.0e-4;
+
 private:
+    using NoteOnBytes = std::array<std::uint8_t, 3>;
+
+    // Block routine pieces, in the order processMidi runs them.
+    void selectAlgorithm(int type);
+    void updateTransport(std::int64_t blockStartTicks, juce::AudioPlayHead* playHead);
+    double getStepLength(double tempo, int numerator, int denominator) const;
+    bool handleTransportChanges();
+    void readIncomingMidi(juce::MidiBuffer& midi);
+    void scheduleSteps(double position);
+    void scheduleNote(double position, double step, bool allowAdvance);
+    std::optional<NoteOnBytes> generateNote(double step, double start, int noteOnOffset);
+    double getGate(double step) const;
+    void writeNoteOffsUpTo(juce::MidiBuffer& midi, std::int64_t lastOffset);
+    void writeAllNoteOffsAt(juce::MidiBuffer& midi, int offset);
+    void advanceFreeRunningClock(int numSamples);
+    void resetEngine(bool clearHeldNotes);
+
+    std::int64_t key() const noexcept;
+
     ParameterSet& parameters;
-    juce::PluginHostType::HostType hostType;
+    const juce::PluginHostType::HostType hostType;
     double sampleRate = 44100.0;
+
+    TransportInfo transport;
+    HeldNoteSet heldNotes;
+    bool notesChanged = false;
+    PendingNoteOffs pendingNoteOffs;
+    ScheduledNotes scheduledNotes;
     std::atomic<bool> algorithmChangePending{false};
+    AlgorithmBase* currentAlgorithm = nullptr;
+    double lastScheduledStep = -1.0;
+    bool wasPlaying = false;
+    double lastStepPosition = -1.0;
+    double freeRunSamples = 0.0;
+
+    std::int64_t samplesProcessed = 0;
+    int samplesPerStep = 1; // of the current block, rounded up
+    juce::MidiBuffer passThrough;
+
+    // One object per algorithm, made here on the message thread; selection only switches
+    // currentAlgorithm between them. Random and Spiral are not built yet: selecting them
+    // plays nothing until they are.
+    std::unique_ptr<AlgorithmBase> randomAlgorithm;
+    std::unique_ptr<AlgorithmBase> linearAlgorithm;
+    std::unique_ptr<AlgorithmBase> spiralAlgorithm;
 };

@@ -1,0 +1,77 @@
+// The making of each note: probability, algorithm, velocity, gate and end time.
+
+#include "ArpeggiatorEngine.h"
+
+#include "ParameterSet.h"
+#include "algorithms/AlgorithmBase.h"
+#include "random/HashRandom.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(double step, double start,
+                                                                              int noteOnOffset)
+{
+    if (heldNotes.isEmpty())
+    {
+        if (currentAlgorithm != nullptr)
+            currentAlgorithm->reset();
+        return std::nullopt;
+    }
+
+    // A draw of at most 100 always passes at probability 100, so it is skipped there.
+    const int probability = parameters.probability->get();
+    if (probability < 100 && hashRandom("Probability", key(), step).nextInt(101) > probability)
+        return std::nullopt;
+
+    if (currentAlgorithm == nullptr)
+        return std::nullopt; // the selected algorithm is not available: nothing plays
+
+    const int note = currentAlgorithm->getNextNote(step, heldNotes, notesChanged);
+    notesChanged = false;
+    if (note < 0)
+        return std::nullopt;
+
+    // Without room for its note-off the note would hang: it is not sent.
+    if (pendingNoteOffs.isFull())
+        return std::nullopt;
+
+    const int centre = parameters.velocity->get();
+    const int range = parameters.velocity_range->get();
+    int velocity = centre;
+    if (range > 0)
+    {
+        const int low = std::max(1, centre - range);
+        const int high = std::max(low, std::min(centre + range, 128));
+        velocity =
+            high > low ? hashRandom("Velocity", key(), step).nextInt(juce::Range<int>(low, high)) : low;
+    }
+    const auto velocityByte = std::uint8_t(std::min(velocity & 0xff, 127));
+
+    // The end on the sample clock: the note's start measured from the block's start plus the
+    // gate. A note never ends before its own note-on.
+    const double gate = getGate(step);
+    const std::int64_t blockStart = transport.blockStartTicks;
+    const double noteOnTicks = double(blockStart + noteOnOffset);
+    double endTicks =
+        ((start - transport.stepPosition) + gate) * double(transport.ticksPerStep) + double(blockStart);
+    endTicks = std::trunc(endTicks + roundingAllowanceSamples);
+    if (!(endTicks >= noteOnTicks))
+        endTicks = noteOnTicks;
+    endTicks = std::min(endTicks, 9.0e18);
+    pendingNoteOffs.add({note, std::int64_t(endTicks)});
+
+    return NoteOnBytes{0x90, std::uint8_t(note & 0x7f), velocityByte};
+}
+
+double ArpeggiatorEngine::getGate(double step) const
+{
+    const float gate = parameters.gate->get() / 100.0f;
+    const float range = parameters.gate_range->get() / 100.0f;
+    if (range > 0.0f)
+    {
+        const float low = gate - range;
+        return double(low + hashRandom("Gate", key(), step).nextFloat() * ((gate + range) - low));
+    }
+    return double(gate);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+/** A note-off for a note already sent, waiting for its end time. */
+struct PendingNoteOff
+{
+    int note = 0;              // as the algorithm returned it; its low 7 bits are sent
+    std::int64_t endTicks = 0; // on the engine's sample clock
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+/** The host's position and the step clock of the current block. Positions are in steps:
+    one step is one arpeggio note slot, `stepLength` quarter notes long. Times that outlive
+    a block are counted on the engine's sample clock (samples processed since the engine
+    was created). */
+struct TransportInfo
+{
+    /** A position in steps split into the whole step it lies in and the part after it. A
+        position within 0.00001 of a step boundary counts as lying on it. */
+    struct StepSplit
+    {
+        double index;
+        double fraction;
+    };
+
+    static StepSplit splitStepPosition(double position) noexcept
+    {
+        StepSplit split{std::floor(position), 0.0};
+        split.fraction = position - split.index;
+        if (split.fraction < 0.00001)
+        {
+            split.fraction = 0.0;
+        }
+        else if (split.fraction > 0.99999)
+        {
+            split.index += 1.0;
+            split.fraction = 0.0;
+        }
+        return split;
+    }
+
+    /** Stores a position given in quarter notes and derives the step fields. */
+    void setPosition(double quarterNotes) noexcept
+    {
+        stepPosition = quarterNotes / stepLength;
+        const auto split = splitStepPosition(stepPosition);
+        stepIndex = split.index;
+        stepFraction = split.fraction;
+    }
+
+    double stepPosition = -1.0; // never snapped
+    double stepFraction = 0.0;  // snapped to 0 near whole numbers
+    double stepIndex = -1.0;    // snapped up near the next whole number
+    int samplesPerQuarter = 1;  // rounded up
+    bool isPlaying = false;
+    std::int64_t blockStartTicks = 0; // the sample clock at the block's first sample
+    std::int64_t ticksPerStep = 1;    // samples per step on the sample clock
+    double stepLength = 1.0;          // quarter notes
+};

@@ -1,0 +1,92 @@
+#include "LinearAlgorithm.h"
+
+#include "../AlgorithmType.h"
+#include "../ParameterSet.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Step numbers are whole numbers; out-of-range ones saturate instead of overflowing.
+std::int32_t toStepNumber(double step) noexcept
+{
+    if (!(step == step))
+        return 0;
+    if (step <= double(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    if (step >= double(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    return std::int32_t(step);
+}
+
+// The remainder as a number from 0 to divisor - 1, also for negative values.
+std::int64_t positiveModulo(std::int64_t value, std::int64_t divisor) noexcept
+{
+    const std::int64_t remainder = value % divisor;
+    return remainder < 0 ? remainder + divisor : remainder;
+}
+} // namespace
+
+LinearAlgorithm::LinearAlgorithm(LinearParameters& linearSettings) : settings(linearSettings)
+{
+    loadSettings();
+}
+
+int LinearAlgorithm::getType() const
+{
+    return AlgorithmType::Linear;
+}
+
+void LinearAlgorithm::startFresh()
+{
+    position = -1;
+    lastStep = 0;
+    loadSettings();
+}
+
+void LinearAlgorithm::loadSettings() noexcept
+{
+    direction = settings.direction.load();
+    zigzag = settings.zigzag.load();
+    restart = settings.restart.load();
+}
+
+int LinearAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged)
+{
+    loadSettings();
+
+    const int count = heldNotes.size();
+    if (count == 0)
+        return -1;
+    if (count == 1)
+        return heldNotes[0];
+
+    // The position moves on by the steps since the previous call, also over steps that
+    // played nothing; a changed chord starts the count again.
+    const std::int32_t stepNumber = toStepNumber(step);
+    const std::int64_t counted =
+        notesChanged ? 0 : std::int64_t(position) + std::int64_t(stepNumber) - std::int64_t(lastStep);
+    lastStep = stepNumber;
+
+    const std::int64_t index = restart ? counted : std::int64_t(stepNumber);
+    position = std::int32_t(std::uint32_t(std::uint64_t(index))); // wraps like 32-bit arithmetic
+
+    std::int64_t folded;
+    if (zigzag)
+    {
+        // Period 2n - 2: the top and bottom notes sound once per turn.
+        const std::int64_t period = 2 * std::int64_t(count) - 2;
+        folded = positiveModulo(index, period);
+        if (folded >= count)
+            folded = period - folded;
+    }
+    else
+    {
+        folded = positiveModulo(index, count);
+    }
+
+    if (direction == 1)
+        folded = count - 1 - folded;
+    return heldNotes[int(folded)];
+}

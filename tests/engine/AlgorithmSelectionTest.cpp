@@ -1,0 +1,99 @@
+#include "EngineRig.h"
+#include "algorithms/AlgorithmBase.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr std::int64_t stepSamples = 12000;
+
+std::vector<int> notesBetween(const EngineRig& rig, std::int64_t from, std::int64_t to)
+{
+    std::vector<int> notes;
+    for (const auto& note : rig.notes())
+        if (note.on >= from && note.on < to)
+            notes.push_back(note.note);
+    return notes;
+}
+} // namespace
+
+TEST(AlgorithmSelection, OlderNumbersBecomeLinearWithTheirDirection)
+{
+    for (int older : {1, 2})
+    {
+        SCOPED_TRACE(older);
+        EngineRig rig;
+        rig.parameters.linearParameters.zigzag.store(true);
+        rig.parameters.linearParameters.direction.store(older == 1 ? 1 : 0);
+        rig.parameters.algorithm.store(older);
+        rig.engine.requestAlgorithmSelection();
+        rig.press(0, {60, 64, 67});
+        rig.runUntil(4 * stepSamples, 512);
+
+        EXPECT_EQ(rig.parameters.algorithm.load(), 3);
+        EXPECT_EQ(rig.parameters.linearParameters.direction.load(), older == 1 ? 0 : 1);
+        EXPECT_FALSE(rig.parameters.linearParameters.zigzag.load());
+        ASSERT_NE(rig.engine.getCurrentAlgorithm(), nullptr);
+        EXPECT_EQ(rig.engine.getCurrentAlgorithm()->getType(), 3);
+        EXPECT_EQ(notesBetween(rig, 0, 4 * stepSamples),
+                  older == 1 ? (std::vector<int>{60, 64, 67, 60}) : (std::vector<int>{67, 64, 60, 67}));
+    }
+}
+
+TEST(AlgorithmSelection, NumbersThatNameNoAlgorithmKeepTheRunningOne)
+{
+    EngineRig rig;
+    rig.runBlock(512);
+    const auto* linear = rig.engine.getCurrentAlgorithm();
+    ASSERT_NE(linear, nullptr);
+    for (int unknown : {5, -1, 1000})
+    {
+        rig.parameters.algorithm.store(unknown);
+        rig.engine.requestAlgorithmSelection();
+        rig.runBlock(512);
+        EXPECT_EQ(rig.engine.getCurrentAlgorithm(), linear);
+        EXPECT_EQ(rig.parameters.algorithm.load(), unknown);
+    }
+}
+
+TEST(AlgorithmSelection, OnlyASwitchToAnotherAlgorithmStartsAfresh)
+{
+    // With restart on the Linear pattern counts steps since the chord was pressed; a fresh
+    // object counts from its start state instead (one step behind here).
+    auto render = [](bool switchAway)
+    {
+        EngineRig rig;
+        rig.parameters.linearParameters.restart.store(true);
+        rig.press(0, {60, 64, 67, 71});
+        rig.runUntil(2 * stepSamples + 512, 512);
+        if (switchAway)
+        {
+            rig.parameters.algorithm.store(4);
+            rig.engine.requestAlgorithmSelection();
+            rig.runBlock(512);
+        }
+        rig.parameters.algorithm.store(3);
+        rig.engine.requestAlgorithmSelection();
+        rig.runUntil(6 * stepSamples, 512);
+        return notesBetween(rig, 3 * stepSamples, 6 * stepSamples);
+    };
+    EXPECT_EQ(render(false), (std::vector<int>{71, 60, 64}));
+    EXPECT_EQ(render(true), (std::vector<int>{67, 71, 60}));
+}
+
+TEST(AlgorithmSelection, PrepareKeepsTheAlgorithmAndPendingNoteOffsButForgetsHeldNotes)
+{
+    EngineRig rig;
+    *rig.parameters.gate = 200.0f;
+    rig.press(0, {60, 64});
+    rig.runUntil(stepSamples + 512, 512);
+    const auto* before = rig.engine.getCurrentAlgorithm();
+    rig.engine.prepare(48000.0, 512);
+    rig.runUntil(6 * stepSamples, 512);
+
+    EXPECT_EQ(rig.engine.getCurrentAlgorithm(), before);
+    const auto notes = rig.notes();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].off, 2 * stepSamples);
+    EXPECT_EQ(notes[1].off, 3 * stepSamples);
+}

@@ -1,0 +1,76 @@
+#include "EngineRig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::vector<TimedEvent> withoutEngineNotes(const std::vector<TimedEvent>& events)
+{
+    std::vector<TimedEvent> rest;
+    for (const auto& event : events)
+        if (!((event.isNoteOn() || event.isNoteOff()) && (event.bytes[0] & 0x0f) == 0))
+            rest.push_back(event);
+    return rest;
+}
+} // namespace
+
+TEST(EngineMidi, OtherMessagesPassThroughAtTheirPositions)
+{
+    EngineRig rig;
+    rig.press(0, {60, 64});
+    const std::vector<TimedEvent> others{
+        {5, {0xD0, 0x40}},                  // channel pressure
+        {100, {0xB3, 7, 100}},              // controller
+        {200, {0xE4, 0, 64}},               // pitch bend
+        {300, {0xF0, 0x7D, 1, 2, 3, 0xF7}}, // system exclusive
+        {300, {0xC2, 5}},                   // program change at the same sample keeps its order
+        {400, {0x85, 70, 0}},               // note-off for a note nobody holds
+        {1023, {0xB0, 64, 127}},            // last sample of the block
+    };
+    for (const auto& event : others)
+        rig.send(event.sample, event.bytes);
+    rig.runUntil(1024, 1024);
+
+    EXPECT_EQ(withoutEngineNotes(rig.output), others);
+    EXPECT_EQ(rig.engine.getHeldNotes().size(), 2);
+}
+
+TEST(EngineMidi, TheChordIsTakenOutAndPlayedOnChannelOne)
+{
+    EngineRig rig;
+    rig.press(0, {67, 60, 64}, 5);
+    rig.press(10, {60}, 2);      // already held: one note for all channels
+    rig.send(20, {0x94, 64, 0}); // velocity 0: releases 64
+    rig.release(30, {60}, 3);    // the first note-off on any channel releases it
+    rig.release(40, {60}, 5);    // now not held: passes through
+    rig.runUntil(48000, 512);
+
+    std::vector<int> heldAfter(rig.engine.getHeldNotes().begin(), rig.engine.getHeldNotes().end());
+    EXPECT_EQ(heldAfter, std::vector<int>{67});
+    EXPECT_EQ(withoutEngineNotes(rig.output), (std::vector<TimedEvent>{{40, {0x84, 60, 0}}}));
+
+    const auto notes = rig.notes();
+    ASSERT_EQ(notes.size(), 4u);
+    for (const auto& note : notes)
+        EXPECT_EQ(note.note, 67);
+    for (const auto& event : rig.output)
+        if (event.sample != 40)
+        {
+            EXPECT_EQ(event.bytes[0] & 0x0f, 0) << "engine messages are on channel 1";
+        }
+}
+
+TEST(EngineMidi, ARepeatedNoteOnCountsAsAChangeOfTheChord)
+{
+    // With restart on, a chord change starts the pattern from its lowest note again.
+    EngineRig rig;
+    rig.parameters.linearParameters.restart.store(true);
+    rig.press(0, {60, 64, 67});
+    rig.press(12288, {64}); // during step 1, after its note; already held
+    rig.runUntil(6 * 12000, 512);
+
+    std::vector<int> played;
+    for (const auto& note : rig.notes())
+        played.push_back(note.note);
+    EXPECT_EQ(played, (std::vector<int>{60, 64, 60, 64, 67, 60}));
+}
