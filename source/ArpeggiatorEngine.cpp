@@ -3,6 +3,8 @@
 #include "AlgorithmType.h"
 #include "ParameterSet.h"
 #include "algorithms/LinearAlgorithm.h"
+#include "algorithms/RandomAlgorithm.h"
+#include "algorithms/SpiralAlgorithm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +22,9 @@ constexpr double maximumPartSteps = 0.5;
 ArpeggiatorEngine::ArpeggiatorEngine(ParameterSet& parameterSet, juce::PluginHostType::HostType host)
     : parameters(parameterSet), hostType(host)
 {
+    randomAlgorithm = std::make_unique<RandomAlgorithm>(parameters.randomParameters);
     linearAlgorithm = std::make_unique<LinearAlgorithm>(parameters.linearParameters);
+    spiralAlgorithm = std::make_unique<SpiralAlgorithm>(parameters.spiralParameters);
     passThrough.ensureSize(midiBufferReserveBytes);
 }
 

@@ -111,8 +111,7 @@ private:
     juce::MidiBuffer passThrough;
 
     // One object per algorithm, made here on the message thread; selection only switches
-    // currentAlgorithm between them. Random and Spiral are not built yet: selecting them
-    // plays nothing until they are.
+    // currentAlgorithm between them.
     std::unique_ptr<AlgorithmBase> randomAlgorithm;
     std::unique_ptr<AlgorithmBase> linearAlgorithm;
     std::unique_ptr<AlgorithmBase> spiralAlgorithm;
