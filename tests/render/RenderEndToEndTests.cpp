@@ -2,6 +2,7 @@
 // notes each note order plays, the tempo map, reproducibility, saved states and errors.
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 

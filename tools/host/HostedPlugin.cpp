@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #ifndef NOTEWEFT_VST3_BUNDLE_PATH
 #define NOTEWEFT_VST3_BUNDLE_PATH ""
@@ -21,7 +23,7 @@ const char* const parameterIdsInOrder[] = {"speed",      "gate",           "gate
 
 // JUCE's LV2 wrapper keeps the plug-in's state block, in JUCE's base-64 text, as one string
 // property of the LV2 state; the host's state block is that state in Turtle.
-constexpr const char* lv2StateProperty = "#JuceState>";
+constexpr const char* lv2StateProperty = ":StateString>";
 
 struct TextRange
 {
@@ -39,6 +41,43 @@ TextRange findLv2StateLiteral(const juce::String& turtle)
     if (close < 0)
         return {};
     return {open + 1, close};
+}
+
+/** JUCE's LV2 format loads the plug-ins of the standard folders when it is created, and of
+    two bundles with the same URI the first one loaded wins. So that a given bundle is loaded
+    and not a copy of it installed in the user's ~/.lv2, the format is created while HOME
+    names an empty folder; the bundle's own folder is searched afterwards. */
+std::unique_ptr<juce::AudioPluginFormat> createLv2FormatWithoutUserPlugins()
+{
+#if JUCE_LINUX || JUCE_BSD
+    const juce::TemporaryFile emptyHome;
+    emptyHome.getFile().createDirectory();
+    const char* previous = std::getenv("HOME");
+    const std::string savedHome = previous != nullptr ? previous : "";
+    setenv("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
+    auto format = std::make_unique<juce::LV2PluginFormat>();
+    if (previous != nullptr)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    emptyHome.getFile().deleteRecursively();
+    return format;
+#else
+    return std::make_unique<juce::LV2PluginFormat>();
+#endif
+}
+
+/** The URI of the first plug-in that the bundle's manifest declares ("<uri> a lv2:Plugin"). */
+juce::String lv2PluginUri(const juce::File& bundle)
+{
+    const auto manifest = bundle.getChildFile("manifest.ttl").loadFileAsString();
+    const int declaration = manifest.indexOf("a lv2:Plugin");
+    if (declaration < 0)
+        return {};
+    const auto before = manifest.substring(0, declaration);
+    const int open = before.lastIndexOfChar('<');
+    const int close = before.lastIndexOfChar('>');
+    return open >= 0 && close > open ? before.substring(open + 1, close) : juce::String();
 }
 } // namespace
 
@@ -107,9 +146,12 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load(const juce::File& bundle, juce:
 {
     std::unique_ptr<HostedPlugin> host(new HostedPlugin());
     host->formats = std::make_unique<juce::AudioPluginFormatManager>();
-    host->formats->addDefaultFormats();
-
     const auto wantedFormat = bundle.hasFileExtension("lv2") ? juce::String("LV2") : juce::String("VST3");
+    if (wantedFormat == "LV2")
+        host->formats->addFormat(createLv2FormatWithoutUserPlugins().release());
+    else
+        host->formats->addDefaultFormats();
+
     juce::AudioPluginFormat* format = nullptr;
     for (int i = 0; i < host->formats->getNumFormats(); ++i)
         if (host->formats->getFormat(i)->getName() == wantedFormat)
@@ -126,8 +168,18 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load(const juce::File& bundle, juce:
         return nullptr;
     }
 
+    // JUCE finds VST3 plug-ins by file, LV2 plug-ins by URI among the bundles it has loaded.
+    auto identifier = bundle.getFullPathName();
+    if (wantedFormat == "LV2")
+    {
+        identifier = lv2PluginUri(bundle);
+        format->searchPathsForPlugins(juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()),
+                                      false);
+    }
+
     juce::OwnedArray<juce::PluginDescription> found;
-    format->findAllTypesForFile(found, bundle.getFullPathName());
+    if (identifier.isNotEmpty())
+        format->findAllTypesForFile(found, identifier);
     if (found.isEmpty())
     {
         error = "no plug-in found in " + bundle.getFullPathName();
@@ -158,10 +210,23 @@ void HostedPlugin::prepare(double newSampleRate, int newMaximumBlockSize)
 {
     sampleRate = newSampleRate;
     maximumBlockSize = std::max(1, newMaximumBlockSize);
+    // JUCE's LV2 wrapper reads and writes every audio port in each block, so under LV2 the
+    // buses are enabled and each port is connected to a channel of the buffer.
+    if (pluginDescription.pluginFormatName == "LV2")
+        instance->enableAllBuses();
     instance->setRateAndBufferSizeDetails(sampleRate, maximumBlockSize);
     instance->prepareToPlay(sampleRate, maximumBlockSize);
-    const int channels =
-        std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    // Room for every channel of every bus, enabled or not: LV2 hosting connects each audio
+    // port to a channel of the buffer, and a plug-in may read or write a port whatever the
+    // layout says.
+    int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    for (const bool isInput : {true, false})
+    {
+        int busChannels = 0;
+        for (int bus = 0; bus < instance->getBusCount(isInput); ++bus)
+            busChannels += instance->getBus(isInput, bus)->getDefaultLayout().size();
+        channels = std::max(channels, busChannels);
+    }
     floatBuffer.setSize(channels, maximumBlockSize);
     doubleBuffer.setSize(channels, maximumBlockSize);
     midi.ensureSize(4096);
@@ -214,6 +279,18 @@ void HostedPlugin::processBlock(int numSamples, juce::MidiBuffer& blockMidi)
 juce::AudioProcessorParameter* HostedPlugin::findParameter(const juce::String& id) const
 {
     const auto& parameters = instance->getParameters();
+
+    // LV2 hosting names each parameter by a URI that ends in the plug-in's own ID, and lists
+    // them in its own order; VST3 hosting numbers them, in the plug-in's order.
+    for (auto* parameter : parameters)
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(parameter))
+        {
+            const auto identifier = hosted->getParameterID();
+            if (identifier == id || identifier.endsWith(":" + id) || identifier.endsWith("#" + id) ||
+                identifier.endsWith("/" + id))
+                return parameter;
+        }
+
     for (int i = 0; i < static_cast<int>(std::size(parameterIdsInOrder)); ++i)
         if (id == parameterIdsInOrder[i] && i < parameters.size())
             return parameters[i];
