@@ -322,16 +322,22 @@ TEST_F(RenderTest, SavedStateReproducesTheRender)
     EXPECT_FALSE(a == e);
 }
 
-TEST_F(RenderTest, Lv2BundleGivesTheSameNotes)
+TEST_F(RenderTest, Lv2BundleGivesTheSameFileAsTheVst3)
 {
     const juce::File lv2(NOTEWEFT_TEST_LV2_BUNDLE);
     ASSERT_TRUE(lv2.isDirectory());
-    const auto input = juce::File(NOTEWEFT_EXAMPLES_DIR).getChildFile("chord-change-mid-bar.mid");
-    const juce::StringArray options{"--spiral", "inout", "--set", "speed=1/16"};
+    // C major, then D minor from the middle of the second bar (no note shared between them).
+    const auto input =
+        write("change.mid", chordFile({{0, cMajor}, {6 * ticksPerQuarter, {62, 65, 69}}}, 3 * bar));
+    const juce::StringArray options{"--spiral", "inout", "--set", "gate=50", "--set", "velocity=90"};
     auto lv2Options = options;
     lv2Options.addArray({"--plugin", lv2.getFullPathName()});
-    EXPECT_EQ(pitches(notesIn(render(input, "vst3.mid", options))),
-              pitches(notesIn(render(input, "lv2.mid", lv2Options))));
+
+    juce::MemoryBlock vst3Bytes, lv2Bytes;
+    ASSERT_TRUE(render(input, "vst3.mid", options).loadFileAsData(vst3Bytes));
+    ASSERT_TRUE(render(input, "lv2.mid", lv2Options).loadFileAsData(lv2Bytes));
+    EXPECT_EQ(notesIn(path("lv2.mid")).size(), 24u);
+    EXPECT_TRUE(vst3Bytes == lv2Bytes);
 }
 
 TEST_F(RenderTest, ErrorsGiveOneLineAndWriteNothing)
