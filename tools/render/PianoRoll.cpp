@@ -133,9 +133,9 @@ juce::Image draw(const RenderResult& result, const TempoMap& tempoMap, const juc
     // Header: the caption and a small legend.
     g.setFont(juce::Font(13.0f));
     g.setColour(labelText);
-    g.drawText(caption, leftMargin, 4, std::max(0, width - leftMargin - 230), headerHeight - 8,
+    g.drawText(caption, leftMargin, 4, std::max(0, width - leftMargin - 270), headerHeight - 8,
                juce::Justification::centredLeft, true);
-    const int legendX = width - 220;
+    const int legendX = width - 260;
     g.setColour(inputFill);
     g.fillRect(legendX, 10, 14, 9);
     g.setColour(labelText);
@@ -143,7 +143,7 @@ juce::Image draw(const RenderResult& result, const TempoMap& tempoMap, const juc
     g.setColour(outputColour(127));
     g.fillRect(legendX + 70, 10, 14, 9);
     g.setColour(labelText);
-    g.drawText("output (shade: velocity)", legendX + 88, 4, 132, headerHeight - 8,
+    g.drawText("output (shade: velocity)", legendX + 88, 4, 170, headerHeight - 8,
                juce::Justification::centredLeft);
     return image;
 }
