@@ -284,7 +284,7 @@ int main(int argc, char** argv)
               << "  params    " << parameterTexts << "\n"
               << "  host      " << juce::String(options.sampleRate, 0) << " Hz, blocks of "
               << options.blockSize << " samples; rendered in " << juce::String(elapsedMs, 1) << " ms ("
-              << juce::String(result.seconds * 1000.0 / std::max(elapsedMs, 0.001), 0) << "x real time)\n"
+              << juce::roundToInt(result.seconds * 1000.0 / std::max(elapsedMs, 0.001)) << "x real time)\n"
               << "  wrote     " << relativePath(options.output);
     if (options.png != juce::File())
         std::cout << ", " << relativePath(options.png);
