@@ -9,17 +9,6 @@ namespace
 constexpr const char* presetRoot = "Vorda-Preset";
 constexpr const char* olderRoot = "VORDA-PARAMETERS";
 
-std::optional<double> numberIn(const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789.-+eE"))
-        return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(trimmed.toRawUTF8(), &end);
-    if (end == nullptr || *end != '\0' || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 std::unique_ptr<juce::XmlElement> documentIn(const juce::MemoryBlock& block)
 {
@@ -59,8 +48,8 @@ std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter
 {
     const auto lowText = parameter.getText(0.0f, 64);
     const auto highText = parameter.getText(1.0f, 64);
-    const auto low = numberIn(lowText);
-    const auto high = numberIn(highText);
+    const auto low = parseNumber(lowText);
+    const auto high = parseNumber(highText);
 
     if (!low || !high)
     {
@@ -79,7 +68,7 @@ std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter
         return std::nullopt;
     }
 
-    const auto number = numberIn(value);
+    const auto number = parseNumber(value);
     if (!number)
     {
         error = id + " takes a number, not '" + value + "'";
@@ -97,6 +86,18 @@ std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter
     return parameter.getValueForText(juce::String(*number));
 }
 } // namespace
+
+std::optional<double> parseNumber(const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789.-+eE"))
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(trimmed.toRawUTF8(), &end);
+    if (end == nullptr || *end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 const juce::StringArray& parameterIds()
 {
@@ -279,7 +280,7 @@ juce::String listParameters(testhost::HostedPlugin& host)
         const auto low = parameter->getText(0.0f, 64);
         const auto high = parameter->getText(1.0f, 64);
         juce::String values;
-        if (numberIn(low) && numberIn(high))
+        if (parseNumber(low) && parseNumber(high))
         {
             values = low + " .. " + high;
         }

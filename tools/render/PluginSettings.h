@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "HostedPlugin.h"
 #include "RenderOptions.h"
 
@@ -10,6 +12,9 @@ namespace PluginSettings
 {
 /** The IDs of the plug-in's eleven host parameters, in the order the host lists them. */
 const juce::StringArray& parameterIds();
+
+/** A plain decimal number (sign, digits, point, exponent) and nothing else, or nothing. */
+std::optional<double> parseNumber(const juce::String& text);
 
 /** True when the block is a Noteweft state (the current or the older document format). */
 bool isNoteweftState(const juce::MemoryBlock& block);

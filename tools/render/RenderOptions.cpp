@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "PluginSettings.h"
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -13,18 +15,6 @@ constexpr int spiralAlgorithm = 4;
 juce::File fileArgument(const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile(path);
-}
-
-std::optional<double> parseNumber(const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789.-+eE"))
-        return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(trimmed.toRawUTF8(), &end);
-    if (end == nullptr || *end != '\0' || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 std::optional<int> choiceIndex(const juce::String& text, std::initializer_list<const char*> choices)
@@ -258,7 +248,7 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
             const auto value = required();
             if (!value)
                 return std::nullopt;
-            const auto number = parseNumber(*value);
+            const auto number = PluginSettings::parseNumber(*value);
             if (option == "--bpm")
             {
                 if (!number || *number < 1.0 || *number > 999.0)
