@@ -45,8 +45,10 @@ void ArpeggiatorEngine::prepare(double newSampleRate, int)
 
 void ArpeggiatorEngine::release()
 {
+    // Hosts switch a plug-in off and on again around a change of sample rate or block size.
+    // The note-offs of notes already sent are kept, so that they still go out when due;
+    // dropping them would leave the instrument holding those notes for ever.
     heldNotes.clear();
-    pendingNoteOffs.clear();
     scheduledNotes.clear();
 }
 

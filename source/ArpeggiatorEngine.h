@@ -46,6 +46,7 @@ public:
     ~ArpeggiatorEngine();
 
     void prepare(double sampleRate, int maximumBlockSize);
+    /** Forgets the held and planned notes; note-offs already due later are kept. */
     void release();
 
     /** Replaces the buffer's content with the messages that pass through and adds the

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 namespace
 {
 /** True when the first non-blank character is 1, t, T, y or Y; a missing attribute is false. */
@@ -16,7 +18,10 @@ bool readBool(const juce::XmlElement& element, const char* name)
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
-const char* boolText(bool value) { return value ? "1" : "0"; }
+const char* boolText(bool value)
+{
+    return value ? "1" : "0";
+}
 
 /** The key is read as decimal text; a missing attribute keeps the present key. */
 void readKey(const juce::XmlElement& root, ParameterSet& parameters)
@@ -24,6 +29,40 @@ void readKey(const juce::XmlElement& root, ParameterSet& parameters)
     auto& key = parameters.randomParameters.key;
     const auto fallback = juce::String(static_cast<juce::int64>(key.load()));
     key.store(root.getStringAttribute("key", fallback).getLargeIntValue());
+}
+
+/** The XML text inside the framework's binary envelope, read exactly as
+    AudioProcessor::getXmlFromBinary reads it: nothing for 8 bytes or fewer, another magic
+    number or a length of zero or less; otherwise the shorter of the stated length and the
+    bytes present. */
+std::optional<juce::String> unwrapBlock(const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != magicXmlNumber)
+        return std::nullopt;
+    const auto stringLength =
+        static_cast<int>(juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4)));
+    if (stringLength <= 0)
+        return std::nullopt;
+    return juce::String::fromUTF8(static_cast<const char*>(data) + 8,
+                                  juce::jmin(sizeInBytes - 8, stringLength));
+}
+
+/** The framework's XML reader never returns from a processing instruction ("<?...?>")
+    followed by text inside an element, and a DOCTYPE can bring such content in through an
+    entity. This plug-in writes neither (only the XML declaration at the start), so a
+    document that has one is treated as unreadable instead of hanging the host. */
+bool isSafeToParse(const juce::String& text)
+{
+    auto rest = text.trimStart();
+    if (rest.startsWith("<?xml"))
+    {
+        const auto endOfDeclaration = rest.indexOf("?>");
+        if (endOfDeclaration < 0)
+            return false;
+        rest = rest.substring(endOfDeclaration + 2);
+    }
+    return !rest.contains("<?") && !rest.containsIgnoreCase("<!DOCTYPE");
 }
 
 void applyCurrentFormat(const juce::XmlElement& root, ParameterSet& parameters)
@@ -123,9 +162,10 @@ bool apply(const juce::XmlElement& document, ParameterSet& parameters)
 
 bool applyBlock(const void* data, int sizeInBytes, ParameterSet& parameters)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    const auto text = unwrapBlock(data, sizeInBytes);
+    if (!text || !isSafeToParse(*text))
         return false;
-    const auto document = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
+    const auto document = juce::parseXML(*text);
     return document != nullptr && apply(*document, parameters);
 }
 

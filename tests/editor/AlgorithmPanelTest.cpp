@@ -195,8 +195,10 @@ TEST_F(AlgorithmPanel, KeyIsShownInLowerCaseHexadecimal)
         {std::numeric_limits<std::int64_t>::min(), "8000000000000000"},
     };
 
-    for (const auto& [key, expected] : cases)
+    for (const auto& [key, text] : cases)
     {
+        // A copy: structured bindings cannot be captured by a lambda before C++20 in clang.
+        const juce::String expected = text;
         SCOPED_TRACE(expected);
         settings().randomParameters.key.getValue() = static_cast<juce::int64>(key);
         EXPECT_TRUE(pumpUntil([&] { return options.keyLabel.getText() == expected; }));

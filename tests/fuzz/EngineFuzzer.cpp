@@ -1,0 +1,283 @@
+// Drives the plug-in as an unruly host would: blocks of 0 to 8192 samples at sample rates
+// from 8 kHz to 768 kHz, play-head data with missing fields, tempos of zero, negative or
+// not finite, time signatures with zero or huge parts, positions that are not finite or
+// jump back and forth, the transport starting and stopping, raw MIDI bytes (running
+// status, truncated messages, SysEx, notes on every channel), and parameter and setting
+// changes between blocks, also values no editor writes. At the end the keys are released
+// and the transport stops.
+//
+// Checks, for every block: whatever the arpeggiator writes lies inside the block and is a
+// channel-1 note message with data bytes below 128, note-ons with a velocity of 1 to 127 and
+// never in the last two samples; everything else in the output came in at that position.
+// After the stop every note-on has had its note-off.
+
+#include "FuzzSupport.h"
+#include "MidiStreamChecker.h"
+#include "PluginProcessor.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace
+{
+constexpr int maximumBlockSize = 8192;
+constexpr int maximumBlocksPerInput = 200;
+
+/** What the play head reports for the next block; a missing field stays empty. */
+class FuzzedPlayHead final : public juce::AudioPlayHead
+{
+public:
+    bool providesPosition = true;
+    bool playing = false;
+    std::optional<double> bpm;
+    std::optional<TimeSignature> timeSignature;
+    std::optional<double> ppq;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (!providesPosition)
+            return {};
+        PositionInfo info;
+        info.setIsPlaying(playing);
+        if (bpm)
+            info.setBpm(*bpm);
+        if (timeSignature)
+            info.setTimeSignature(*timeSignature);
+        if (ppq)
+            info.setPpqPosition(*ppq);
+        return info;
+    }
+};
+
+double oddOrOrdinaryDouble(FuzzedDataProvider& in, double low, double high)
+{
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+    static constexpr std::array<double, 10> odd{0.0,      -1.0,      -120.0,
+                                                1.0e300,  -1.0e300,  1.0e-300,
+                                                infinity, -infinity, std::numeric_limits<double>::quiet_NaN(),
+                                                9.0e15};
+    const auto choice = in.ConsumeIntegralInRange<int>(0, 15);
+    if (choice < static_cast<int>(odd.size()))
+        return odd[static_cast<std::size_t>(choice)];
+    return in.ConsumeFloatingPointInRange(low, high);
+}
+
+int oddOrOrdinaryInt(FuzzedDataProvider& in, int low, int high)
+{
+    static constexpr std::array<int, 6> odd{
+        0, -1, -4, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 65536};
+    const auto choice = in.ConsumeIntegralInRange<int>(0, 11);
+    if (choice < static_cast<int>(odd.size()))
+        return odd[static_cast<std::size_t>(choice)];
+    return in.ConsumeIntegralInRange(low, high);
+}
+
+double sampleRate(FuzzedDataProvider& in)
+{
+    static constexpr std::array<double, 8> common{44100.0, 48000.0, 8000.0,   768000.0,
+                                                  96000.0, 22050.0, 192000.0, 384000.0};
+    const auto choice = in.ConsumeIntegralInRange<int>(0, 9);
+    if (choice < static_cast<int>(common.size()))
+        return common[static_cast<std::size_t>(choice)];
+    return in.ConsumeFloatingPointInRange(8000.0, 768000.0);
+}
+
+class HostSession
+{
+public:
+    explicit HostSession(FuzzedDataProvider& input) : in(input)
+    {
+        processor.setPlayHead(&playHead);
+        rate = sampleRate(in);
+        processor.prepareToPlay(rate, maximumBlockSize);
+    }
+
+    ~HostSession() { processor.setPlayHead(nullptr); }
+
+    void run()
+    {
+        for (int i = 0; i < maximumBlocksPerInput && in.remaining_bytes() > 0; ++i)
+        {
+            switch (in.ConsumeIntegralInRange<int>(0, 9))
+            {
+            case 0:
+                changeParameter();
+                break;
+            case 1:
+                changeSetting();
+                break;
+            case 2:
+                changeTransport();
+                break;
+            case 3:
+                prepareAgain();
+                break;
+            default:
+                processBlock();
+                break;
+            }
+        }
+        finish();
+    }
+
+private:
+    void changeParameter()
+    {
+        auto& parameters = processor.getParameters();
+        auto* parameter = parameters[in.ConsumeIntegralInRange<int>(0, parameters.size() - 1)];
+        parameter->setValueNotifyingHost(in.ConsumeProbability<float>());
+    }
+
+    void changeSetting()
+    {
+        auto& set = processor.getParameterSet();
+        const auto number = oddOrOrdinaryInt(in, -2, 6);
+        switch (in.ConsumeIntegralInRange<int>(0, 7))
+        {
+        case 0:
+            set.algorithm.getValue() = number;
+            break;
+        case 1:
+            set.randomParameters.key.getValue() = in.ConsumeIntegral<juce::int64>();
+            break;
+        case 2:
+            set.randomParameters.replace.getValue() = in.ConsumeBool();
+            break;
+        case 3:
+            set.linearParameters.direction.getValue() = number;
+            break;
+        case 4:
+            set.linearParameters.zigzag.getValue() = in.ConsumeBool();
+            break;
+        case 5:
+            set.linearParameters.restart.getValue() = in.ConsumeBool();
+            break;
+        case 6:
+            set.spiralParameters.direction.getValue() = number;
+            break;
+        default:
+            set.spiralParameters.start_position.getValue() = number;
+            break;
+        }
+        // The change messages reach the listeners between two blocks, as in a host.
+        fuzzing::deliverMessages();
+    }
+
+    void changeTransport()
+    {
+        playHead.providesPosition = in.ConsumeIntegralInRange<int>(0, 7) != 0;
+        playHead.playing = in.ConsumeBool();
+        if (in.ConsumeBool())
+            playHead.bpm = oddOrOrdinaryDouble(in, 1.0, 999.0);
+        else
+            playHead.bpm.reset();
+        if (in.ConsumeBool())
+            playHead.timeSignature =
+                juce::AudioPlayHead::TimeSignature{oddOrOrdinaryInt(in, 1, 32), oddOrOrdinaryInt(in, 1, 32)};
+        else
+            playHead.timeSignature.reset();
+        if (in.ConsumeBool())
+            playHead.ppq = oddOrOrdinaryDouble(in, -16.0, 4096.0);
+        else
+            playHead.ppq.reset();
+    }
+
+    void prepareAgain()
+    {
+        if (in.ConsumeBool())
+            processor.releaseResources();
+        if (in.ConsumeBool())
+            rate = sampleRate(in);
+        processor.prepareToPlay(rate, maximumBlockSize);
+    }
+
+    void processBlock()
+    {
+        const int numSamples = in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(0, 16)
+                                                : in.ConsumeIntegralInRange<int>(0, maximumBlockSize);
+        juce::MidiBuffer midi;
+        const int numEvents = in.ConsumeIntegralInRange<int>(0, 12);
+        for (int i = 0; i < numEvents; ++i)
+            addRawEvent(midi, numSamples);
+        play(midi, numSamples, in.ConsumeBool() ? 2 : 0);
+    }
+
+    /** Raw bytes as a host might pass them on: running status, cut short, SysEx, any
+        channel. A note-off 0x80 n 0 on channel 1 gets velocity 1, which the arpeggiator
+        treats the same, so that it cannot be mistaken for the arpeggiator's own. */
+    void addRawEvent(juce::MidiBuffer& midi, int numSamples)
+    {
+        std::array<juce::uint8, 8> bytes{};
+        const auto length = in.ConsumeIntegralInRange<int>(1, static_cast<int>(bytes.size()));
+        for (int i = 0; i < length; ++i)
+            bytes[static_cast<std::size_t>(i)] = in.ConsumeIntegral<juce::uint8>();
+        if (length >= 3 && bytes[0] == 0x80 && bytes[2] == 0)
+            bytes[2] = 1;
+        midi.addEvent(bytes.data(), length, in.ConsumeIntegralInRange<int>(0, std::max(0, numSamples - 1)));
+    }
+
+    void play(juce::MidiBuffer& midi, int numSamples, int numChannels)
+    {
+        const auto input = midi;
+        juce::AudioBuffer<float> audio(audioChannels.data(), numChannels, numSamples);
+        processor.processBlock(audio, midi);
+        const auto fault = checker.checkBlock(input, midi, numSamples);
+        fuzzing::require(fault.empty(), fault);
+        advancePosition(numSamples);
+    }
+
+    void advancePosition(int numSamples)
+    {
+        if (playHead.playing && playHead.ppq && playHead.bpm && std::isfinite(*playHead.ppq) &&
+            std::isfinite(*playHead.bpm))
+            *playHead.ppq += numSamples / rate * *playHead.bpm / 60.0;
+    }
+
+    /** Releases every key and stops the transport, as a host does at the end of a song. */
+    void finish()
+    {
+        playHead.providesPosition = true;
+        playHead.bpm = 120.0;
+        playHead.timeSignature = juce::AudioPlayHead::TimeSignature{4, 4};
+        playHead.ppq = 0.0;
+        playHead.playing = true;
+        juce::MidiBuffer release;
+        for (int note = 0; note < 128; ++note)
+            release.addEvent(juce::MidiMessage::noteOff(1, note, juce::uint8(64)), 0);
+        play(release, 512, 2);
+        playHead.playing = false;
+        juce::MidiBuffer none;
+        play(none, 512, 2);
+        const auto fault = checker.checkNothingSounds();
+        fuzzing::require(fault.empty(), fault);
+    }
+
+    FuzzedDataProvider& in;
+    PluginProcessor processor;
+    FuzzedPlayHead playHead;
+    MidiStreamChecker checker;
+    double rate = 44100.0;
+
+    static inline std::array<std::array<float, maximumBlockSize>, 2> audioStorage{};
+    std::array<float*, 2> audioChannels{audioStorage[0].data(), audioStorage[1].data()};
+};
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzing::initialiseFramework();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    HostSession(input).run();
+    fuzzing::deliverMessages();
+    return 0;
+}

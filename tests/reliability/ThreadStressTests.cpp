@@ -1,0 +1,211 @@
+#include "MidiStreamChecker.h"
+#include "StateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+/** A transport that plays at 140 BPM in 4/4 and advances one block per call of `advance`;
+    it is read and moved on the audio thread only. */
+class SteadyPlayHead final : public juce::AudioPlayHead
+{
+public:
+    bool playing = true;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(playing);
+        info.setBpm(bpm);
+        info.setTimeSignature(TimeSignature{4, 4});
+        info.setPpqPosition(ppq);
+        info.setTimeInSamples(samples);
+        return info;
+    }
+
+    void advance(int numSamples)
+    {
+        samples += numSamples;
+        if (playing)
+            ppq += numSamples / sampleRate * bpm / 60.0;
+    }
+
+private:
+    static constexpr double bpm = 140.0;
+    double ppq = 0.0;
+    juce::int64 samples = 0;
+};
+
+/** Plays a C major chord, held and released over and over, at the pace of a real audio
+    device, until told to stop; then releases the keys, stops the transport and reports the
+    first fault in the output. */
+class AudioThread
+{
+public:
+    explicit AudioThread(PluginProcessor& p) : processor(p)
+    {
+        processor.setPlayHead(&playHead);
+        thread = std::thread([this] { run(); });
+    }
+
+    ~AudioThread()
+    {
+        if (thread.joinable())
+            finish();
+    }
+
+    int blocksPlayed() const noexcept { return blocks.load(); }
+
+    /** Stops the thread and returns its first fault (empty when there was none). */
+    std::string finish()
+    {
+        keepRunning.store(false);
+        thread.join();
+        processor.setPlayHead(nullptr);
+        return failure;
+    }
+
+    int noteOns() const noexcept { return checker.noteOnCount(); }
+
+private:
+    void run()
+    {
+        const auto blockDuration = std::chrono::duration<double>(blockSize / sampleRate);
+        auto due = std::chrono::steady_clock::now();
+        for (int block = 0; keepRunning.load() && failure.empty(); ++block)
+        {
+            juce::MidiBuffer midi;
+            const int phase = block % 120;
+            if (phase == 0)
+                for (int note : chord)
+                    midi.addEvent(juce::MidiMessage::noteOn(1, note, juce::uint8(100)), 7);
+            else if (phase == 100)
+                releaseChord(midi);
+            play(midi, blockSize);
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(blockDuration);
+            std::this_thread::sleep_until(due);
+        }
+
+        if (!failure.empty())
+            return;
+        juce::MidiBuffer release;
+        releaseChord(release);
+        play(release, blockSize);
+        playHead.playing = false;
+        juce::MidiBuffer none;
+        play(none, blockSize);
+        if (failure.empty())
+            failure = checker.checkNothingSounds();
+    }
+
+    void releaseChord(juce::MidiBuffer& midi) const
+    {
+        for (int note : chord)
+            midi.addEvent(juce::MidiMessage::noteOff(1, note, juce::uint8(64)), 3);
+    }
+
+    void play(juce::MidiBuffer& midi, int numSamples)
+    {
+        const auto input = midi;
+        processor.processBlock(buffer, midi);
+        auto fault = checker.checkBlock(input, midi, numSamples);
+        if (failure.empty())
+            failure = std::move(fault);
+        playHead.advance(numSamples);
+        blocks.fetch_add(1);
+    }
+
+    static constexpr int chord[] = {60, 64, 67};
+
+    PluginProcessor& processor;
+    SteadyPlayHead playHead;
+    MidiStreamChecker checker;
+    juce::AudioBuffer<float> buffer{2, blockSize};
+    std::string failure;
+    std::atomic<bool> keepRunning{true};
+    std::atomic<int> blocks{0};
+    std::thread thread;
+};
+
+/** One change the message thread makes, chosen at random: a setting (also values the
+    editor never writes), a parameter as the host automates it, a state saved and restored,
+    or the editor opened or closed. */
+void changeSomething(PluginProcessor& processor, juce::Random& random,
+                     std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    auto& set = processor.getParameterSet();
+    switch (random.nextInt(8))
+    {
+    case 0:
+        set.algorithm.getValue() = random.nextInt(juce::Range<int>(-1, 6));
+        break;
+    case 1:
+        set.randomParameters.key.getValue() = random.nextInt64();
+        set.randomParameters.replace.getValue() = random.nextBool();
+        break;
+    case 2:
+        set.linearParameters.direction.getValue() = random.nextInt(juce::Range<int>(-1, 3));
+        set.linearParameters.zigzag.getValue() = random.nextBool();
+        set.linearParameters.restart.getValue() = random.nextBool();
+        break;
+    case 3:
+        set.spiralParameters.direction.getValue() = random.nextInt(juce::Range<int>(-1, 5));
+        set.spiralParameters.start_position.getValue() = random.nextInt(juce::Range<int>(-1, 3));
+        break;
+    case 4:
+    case 5:
+        for (auto* parameter : processor.getParameters())
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost(random.nextFloat());
+            parameter->endChangeGesture();
+        }
+        break;
+    case 6:
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        break;
+    }
+    case 7:
+        if (editor != nullptr)
+            editor.reset();
+        else
+            editor.reset(processor.createEditorIfNeeded());
+        break;
+    }
+}
+} // namespace
+
+// Under ThreadSanitizer this is the race test of the whole plug-in; in every build it checks
+// that the output stays sound MIDI with no note left hanging.
+TEST(ThreadStress, MessageThreadChangesEverythingWhileTheAudioThreadPlaysAChord)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay(sampleRate, blockSize);
+    juce::Random random(20261213);
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+    AudioThread audio(processor);
+    int changes = 0;
+    while (audio.blocksPlayed() < 600 || changes < 400)
+    {
+        changeSomething(processor, random, editor);
+        ++changes;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
+    }
+    editor.reset();
+    const auto failure = audio.finish();
+
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(audio.noteOns(), 0) << "the chord never sounded";
+}
