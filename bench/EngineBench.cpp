@@ -2,6 +2,7 @@
 // baseline measured in the same run (see README.md).
 
 #include "ArpeggiatorEngine.h"
+#include "BareProcessor.h"
 #include "ParameterSet.h"
 #include "random/HashRandom.h"
 
@@ -10,26 +11,6 @@
 
 namespace
 {
-class BareProcessor final : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "bench"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
 
 class PlayingHead final : public juce::AudioPlayHead
 {

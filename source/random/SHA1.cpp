@@ -57,12 +57,23 @@ SHA1::Digest SHA1::toBytes(const Words& words) noexcept
 
 void SHA1::transformBlock() noexcept
 {
-    std::array<std::uint32_t, 80> schedule{};
+    // The message schedule is kept as a rolling window of its last sixteen words and
+    // extended inside the rounds. (A full 80-word schedule computed up front gets
+    // vectorised by the compiler into loads of words stored just before, which stall on
+    // store forwarding and cost about half the time of a hash.)
+    std::uint32_t window[16];
     for (std::size_t t = 0; t < 16; ++t)
-        schedule[t] = (std::uint32_t(block[t * 4]) << 24) | (std::uint32_t(block[t * 4 + 1]) << 16) |
-                      (std::uint32_t(block[t * 4 + 2]) << 8) | std::uint32_t(block[t * 4 + 3]);
-    for (std::size_t t = 16; t < 80; ++t)
-        schedule[t] = rotateLeft(schedule[t - 3] ^ schedule[t - 8] ^ schedule[t - 14] ^ schedule[t - 16], 1);
+        window[t] = (std::uint32_t(block[t * 4]) << 24) | (std::uint32_t(block[t * 4 + 1]) << 16) |
+                    (std::uint32_t(block[t * 4 + 2]) << 8) | std::uint32_t(block[t * 4 + 3]);
+    auto word = [&window](std::size_t t) noexcept
+    {
+        if (t < 16)
+            return window[t];
+        const std::uint32_t next = rotateLeft(
+            window[(t - 3) & 15] ^ window[(t - 8) & 15] ^ window[(t - 14) & 15] ^ window[t & 15], 1);
+        window[t & 15] = next;
+        return next;
+    };
 
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
     for (std::size_t t = 0; t < 80; ++t)
@@ -88,7 +99,7 @@ void SHA1::transformBlock() noexcept
             f = b ^ c ^ d;
             k = 0xCA62C1D6u;
         }
-        const std::uint32_t temp = rotateLeft(a, 5) + f + e + k + schedule[t];
+        const std::uint32_t temp = rotateLeft(a, 5) + f + e + k + word(t);
         e = d;
         d = c;
         c = rotateLeft(b, 30);

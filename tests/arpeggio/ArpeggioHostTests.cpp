@@ -1,162 +1,23 @@
 // The arpeggio as a host receives it: the built VST3 module loaded through JUCE's hosting,
 // played block by block with a scripted play head.
 
-#include "HostedPlugin.h"
+#include "ArpeggiatorFixture.h"
 #include "random/HashRandom.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <map>
 #include <thread>
 
-using testhost::HostedPlugin;
-using testhost::MidiEvent;
-using testhost::Passage;
+using namespace arptest;
 
 namespace
 {
-constexpr std::int64_t key = 0x1234abcd;
-
-struct Note
-{
-    std::int64_t on = 0;
-    std::int64_t off = -1;
-    int note = 0;
-    int velocity = 0;
-    std::int64_t length() const { return off - on; }
-};
-
-std::vector<Note> pairNotes(const std::vector<MidiEvent>& events)
-{
-    std::vector<Note> notes;
-    std::map<int, std::vector<std::size_t>> open;
-    for (const auto& event : events)
-    {
-        if (event.isNoteOn())
-        {
-            open[event.noteNumber()].push_back(notes.size());
-            notes.push_back({event.sample, -1, event.noteNumber(), event.velocity()});
-        }
-        else if (event.isNoteOff() && !open[event.noteNumber()].empty())
-        {
-            notes[open[event.noteNumber()].front()].off = event.sample;
-            open[event.noteNumber()].erase(open[event.noteNumber()].begin());
-        }
-    }
-    return notes;
-}
-
-std::vector<int> pitches(const std::vector<Note>& notes)
-{
-    std::vector<int> result;
-    for (const auto& note : notes)
-        result.push_back(note.note);
-    return result;
-}
-
 bool runningAsCubase()
 {
     return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
         .getFileName()
         .containsIgnoreCase("cubase");
-}
-
-/** A loaded Noteweft with a fixed key, prepared at 48 kHz, set up through the host's own
-    parameter and state interfaces. */
-class Arpeggiator
-{
-public:
-    explicit Arpeggiator(int maximumBlockSize = 8192)
-    {
-        juce::String error;
-        host = HostedPlugin::load(HostedPlugin::defaultBundle(), error);
-        if (host == nullptr)
-            ADD_FAILURE() << error;
-        else
-        {
-            setSettings({{"key", juce::String(key)}, {"algorithm", "3"}});
-            host->prepare(48000.0, maximumBlockSize);
-        }
-    }
-
-    bool loaded() const { return host != nullptr; }
-
-    /** Sets a parameter by its plain value. */
-    void set(const juce::String& id, float value)
-    {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*>(host->findParameter(id));
-        if (parameter == nullptr)
-        {
-            // JUCE's hosting wraps the plug-in's parameters; go through the normalised range.
-            auto* hosted = host->findParameter(id);
-            ASSERT_NE(hosted, nullptr) << id;
-            hosted->setValueNotifyingHost(normalised(id, value));
-            return;
-        }
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-    }
-
-    /** Writes algorithm settings into the saved state and restores it: "key" and
-        "algorithm" on the root, "Group.attribute" on a group's element. */
-    void setSettings(const std::map<juce::String, juce::String>& settings)
-    {
-        const auto state = host->getPluginState();
-        auto document = juce::AudioProcessor::getXmlFromBinary(state.getData(), int(state.getSize()));
-        ASSERT_NE(document, nullptr);
-        for (const auto& [name, value] : settings)
-        {
-            if (!name.containsChar('.'))
-            {
-                document->setAttribute(name, value);
-                continue;
-            }
-            auto* group = document->getChildByName(name.upToFirstOccurrenceOf(".", false, false));
-            ASSERT_NE(group, nullptr) << name;
-            group->setAttribute(name.fromFirstOccurrenceOf(".", false, false), value);
-        }
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary(*document, block);
-        host->setPluginState(block);
-    }
-
-    static float normalised(const juce::String& id, float value)
-    {
-        if (id == "speed")
-            return value / 20.0f;
-        if (id == "gate")
-            return (value - 10.0f) / 190.0f;
-        if (id == "gate_range")
-            return value / 100.0f;
-        if (id == "probability")
-            return value / 100.0f;
-        if (id == "velocity")
-            return (value - 1.0f) / 126.0f;
-        if (id == "velocity_range")
-            return value / 64.0f;
-        if (id == "timing_delay")
-            return value / 30.0f;
-        if (id == "timing_advance")
-            return (value + 30.0f) / 30.0f;
-        if (id == "speed_type")
-            return value / 2.0f;
-        if (id == "speed_bar")
-            return (32.0f - value) / 31.0f;
-        if (id == "speed_msec")
-            return (value - 10.0f) / 990.0f;
-        return 0.0f;
-    }
-
-    std::unique_ptr<HostedPlugin> host;
-};
-
-Passage chordPassage(std::int64_t length, std::initializer_list<int> chord, int channel = 1)
-{
-    Passage passage;
-    passage.lengthInSamples = length;
-    for (int note : chord)
-        passage.input.push_back(MidiEvent::noteOn(0, note, 100, channel));
-    return passage;
 }
 } // namespace
 

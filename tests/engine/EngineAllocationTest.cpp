@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -148,7 +150,9 @@ public:
     }
 };
 
-juce::MemoryBlock stateSelecting(PluginProcessor& processor, int algorithm, bool option)
+/** A state block that selects `algorithm`; `option` flips Linear's restart and zigzag and
+    Random's replace, `spiralDirection` sets Spiral's figure. */
+juce::MemoryBlock stateSelecting(PluginProcessor& processor, int algorithm, bool option, int spiralDirection)
 {
     auto document = StateDocument::create(processor.getParameterSet());
     document->setAttribute("algorithm", algorithm);
@@ -156,7 +160,8 @@ juce::MemoryBlock stateSelecting(PluginProcessor& processor, int algorithm, bool
     document->getChildByName("LinearParameters")->setAttribute("restart", option ? 1 : 0);
     document->getChildByName("LinearParameters")->setAttribute("zigzag", option ? 0 : 1);
     document->getChildByName("RandomParameters")->setAttribute("replace", option ? 1 : 0);
-    document->getChildByName("SpiralParameters")->setAttribute("direction", algorithm % 4);
+    document->getChildByName("SpiralParameters")->setAttribute("direction", spiralDirection);
+    document->getChildByName("SpiralParameters")->setAttribute("start_position", option ? 1 : 0);
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary(*document, block);
     return block;
@@ -171,11 +176,23 @@ TEST(EngineAllocation, NoBlockAllocates)
     processor.prepareToPlay(48000.0, 4096);
     auto& parameters = processor.getParameterSet();
 
-    // Every state block is made up front: making it allocates, applying it is the host's
-    // business on the message thread.
+    // The selections visit every switch between Random (0), Linear (3) and Spiral (4) in
+    // both directions, the older Linear numbers 1 and 2, and each order with its options on
+    // and off. Every state block is made up front: making it allocates, applying it is the
+    // host's business on the message thread.
+    struct Selection
+    {
+        int algorithm;
+        bool option;
+    };
+    const Selection selections[] = {{0, false}, {3, true}, {4, false}, {0, true},  {4, true},
+                                    {3, false}, {1, true}, {2, false}, {0, false}, {4, false}};
+    constexpr int blocksPerSelection = 300;
     std::vector<juce::MemoryBlock> states;
-    for (int algorithm : {0, 3, 4, 1, 2, 3, 0, 4})
-        states.push_back(stateSelecting(processor, algorithm, states.size() % 2 == 0));
+    for (const auto& selection : selections)
+        states.push_back(
+            stateSelecting(processor, selection.algorithm, selection.option, int(states.size()) % 4));
+    std::vector<int> noteOnsPerSelection(states.size(), 0);
 
     juce::AudioBuffer<float> audio(2, 4096);
     juce::MidiBuffer midi;
@@ -187,7 +204,7 @@ TEST(EngineAllocation, NoBlockAllocates)
     int blocks = 0;
     for (int pass = 0; pass < 2; ++pass) // the first pass warms up, the second counts
     {
-        for (int i = 0; i < 3000; ++i, ++blocks)
+        for (int i = 0; i < int(std::size(selections)) * blocksPerSelection; ++i, ++blocks)
         {
             const int size = blockSizes[i % std::size(blockSizes)];
             midi.clear();
@@ -199,9 +216,9 @@ TEST(EngineAllocation, NoBlockAllocates)
                     midi.addEvent(juce::MidiMessage::noteOff(1 + i % 16, note), size - 1);
             if (i % 7 == 0)
                 midi.addEvent(juce::MidiMessage::controllerEvent(2, 1, i % 128), 0);
-            if (i % 300 == 0)
-                processor.setStateInformation(states[std::size_t(i / 300) % states.size()].getData(),
-                                              int(states[std::size_t(i / 300) % states.size()].getSize()));
+            const auto selection = std::size_t(i / blocksPerSelection) % states.size();
+            if (i % blocksPerSelection == 0)
+                processor.setStateInformation(states[selection].getData(), int(states[selection].getSize()));
             if (i % 50 == 0)
             {
                 *parameters.speed = (i / 50) % 21;
@@ -224,11 +241,19 @@ TEST(EngineAllocation, NoBlockAllocates)
             counting = false;
             if (pass == 1 && allocations > 0)
                 ++blocksWithAllocations;
+            if (pass == 1)
+                for (const auto event : midi)
+                    if (event.numBytes == 3 && event.data[0] == 0x90)
+                        ++noteOnsPerSelection[selection];
 
             playHead.ppq += size / (48000.0 * 60.0 / playHead.bpm);
         }
     }
     EXPECT_EQ(blocksWithAllocations, 0) << "of " << blocks / 2 << " counted blocks";
+    // Every selection really played, so each order ran under the counter.
+    for (std::size_t i = 0; i < noteOnsPerSelection.size(); ++i)
+        EXPECT_GT(noteOnsPerSelection[i], 0)
+            << "selection " << i << ", algorithm " << selections[i].algorithm;
 }
 
 TEST(EngineAllocation, TheCounterSeesAllocations)

@@ -2,6 +2,7 @@
 
 #include "ArpeggiatorEngine.h"
 #include "ParameterSet.h"
+#include "BareProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,28 +14,6 @@
 #include <optional>
 #include <vector>
 
-/** The smallest processor that can own a ParameterSet, so the engine runs without the
-    plug-in's shell. */
-class BareProcessor final : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "bare"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
 
 /** A MIDI event with its position on the rig's sample timeline. */
 struct TimedEvent

@@ -235,10 +235,8 @@ TEST(EngineTiming, BlockSizeDoesNotChangeThePassage)
             EXPECT_EQ(notes[i].note, reference[i].note) << "note " << i;
             EXPECT_EQ(notes[i].velocity, reference[i].velocity) << "note " << i;
             EXPECT_NEAR(double(notes[i].on), double(reference[i].on), 2.0) << "note " << i;
-            // Note-ons are placed with the samples per step rounded up, ends with the samples
-            // per step truncated (5143 and 5142 here), so a note that starts later in a long
-            // block may differ by a few samples in length.
-            EXPECT_NEAR(double(notes[i].length()), double(reference[i].length()), 3.0) << "note " << i;
+            // A note's length counts from its own note-on, so the block size cannot change it.
+            EXPECT_EQ(notes[i].length(), reference[i].length()) << "note " << i;
         }
     }
 }

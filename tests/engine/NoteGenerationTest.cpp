@@ -138,8 +138,12 @@ TEST(NoteGeneration, GateSetsTheLengthOnTheSampleClock)
             const double gate = c.range > 0 ? low + hashRandom("Gate", key, stepOf(note)).nextFloat() *
                                                         ((c.gate + c.range) / 100.0f - low)
                                             : c.gate / 100.0f;
-            const auto expected = std::max<std::int64_t>(0, std::int64_t(gate * stepSamples));
-            ASSERT_NEAR(double(note.length()), double(expected), 1.0) << "note " << i;
+            // The length counts from the note-on's own sample, so it is the gate in samples
+            // exactly, wherever the note starts in its block.
+            const auto expected = std::max<std::int64_t>(
+                0,
+                std::int64_t(std::trunc(gate * stepSamples + ArpeggiatorEngine::roundingAllowanceSamples)));
+            ASSERT_EQ(note.length(), expected) << "note " << i;
             zeroLength += note.length() == 0;
         }
         if (c.gate == 10)

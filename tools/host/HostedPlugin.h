@@ -19,7 +19,8 @@ struct TransportState
     bool isPlaying = false;
     bool isLooping = false;
     std::optional<double> bpm = 120.0;
-    std::optional<juce::AudioPlayHead::TimeSignature> timeSignature = juce::AudioPlayHead::TimeSignature{4, 4};
+    std::optional<juce::AudioPlayHead::TimeSignature> timeSignature =
+        juce::AudioPlayHead::TimeSignature{4, 4};
     std::optional<double> ppqPosition = 0.0;
     std::int64_t timeInSamples = 0;
 };
@@ -42,7 +43,8 @@ struct MidiEvent
     bool isNoteOn() const { return bytes.size() == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0; }
     bool isNoteOff() const
     {
-        return bytes.size() == 3 && ((bytes[0] & 0xf0) == 0x80 || ((bytes[0] & 0xf0) == 0x90 && bytes[2] == 0));
+        return bytes.size() == 3 &&
+               ((bytes[0] & 0xf0) == 0x80 || ((bytes[0] & 0xf0) == 0x90 && bytes[2] == 0));
     }
     int noteNumber() const { return bytes.size() > 1 ? bytes[1] : -1; }
     int velocity() const { return bytes.size() > 2 ? bytes[2] : -1; }
@@ -58,6 +60,13 @@ class HostedPlugin
 public:
     /** The Noteweft VST3 bundle of this build tree (or $NOTEWEFT_VST3 when set). */
     static juce::File defaultBundle();
+
+    /** The Noteweft LV2 bundle of this build tree (or $NOTEWEFT_LV2 when set). */
+    static juce::File defaultLv2Bundle();
+
+    /** The file JUCE's hosting is given for a bundle. On Windows that is the module inside a
+        VST3 bundle, and a Unix path (a build running under Wine) names the same file on drive Z:. */
+    static juce::File loadableFile(const juce::String& bundlePath);
 
     /** Loads a VST3 or LV2 bundle (the format is taken from the extension); on failure returns
         nothing and fills `error`. */
@@ -84,6 +93,10 @@ public:
         positions) and returns what the plug-in put out, block-relative. */
     std::vector<MidiEvent> processBlock(int numSamples, const std::vector<MidiEvent>& input = {});
 
+    /** Processes one block with the events in `midi` (block-relative) and leaves what the
+        plug-in put out in it. Allocates nothing once the buffer has grown. */
+    void processBlock(int numSamples, juce::MidiBuffer& midi);
+
     /** The host parameter with this ID (the plug-in's own, not the wrapper's extras). */
     juce::AudioProcessorParameter* findParameter(const juce::String& id) const;
     void setParameterNormalised(const juce::String& id, float normalisedValue);
@@ -92,8 +105,9 @@ public:
     juce::MemoryBlock getState();
     void setState(const juce::MemoryBlock& state);
 
-    /** The plug-in's own state block, as a DAW stores it, read and written through the VST3
-        component's state interface. */
+    /** The plug-in's own state block, as a DAW stores it: read and written through the VST3
+        component's state interface, or through the LV2 state property that JUCE's LV2
+        wrapper keeps it in. Empty when the instance has none. */
     juce::MemoryBlock getPluginState();
     void setPluginState(const juce::MemoryBlock& pluginState);
 

@@ -1,0 +1,135 @@
+// How fast a three-minute MIDI file renders through the Noteweft VST3, as a multiple of real
+// time ("x_realtime"), against the same render with no plug-in in the way (the cost of the
+// file handling and the block loop alone).
+#include "HostedPlugin.h"
+#include "MidiRender.h"
+#include "PluginSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+
+namespace
+{
+constexpr int ticksPerQuarter = 480;
+constexpr double threeMinutesAt120Bpm = 90.0; // bars of 4/4
+
+/** A four-chord progression, one four-note chord per bar, for three minutes at 120 BPM. */
+juce::MemoryBlock threeMinuteFile()
+{
+    const int chords[4][4] = {{60, 64, 67, 72}, {57, 60, 64, 69}, {53, 57, 60, 65}, {55, 59, 62, 67}};
+    const int bar = 4 * ticksPerQuarter;
+    juce::MidiMessageSequence conductor;
+    conductor.addEvent(juce::MidiMessage::tempoMetaEvent(500000), 0.0);
+    conductor.addEvent(juce::MidiMessage::timeSignatureMetaEvent(4, 4), 0.0);
+    juce::MidiMessageSequence notes;
+    for (int b = 0; b < static_cast<int>(threeMinutesAt120Bpm); ++b)
+        for (const int note : chords[b % 4])
+        {
+            notes.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(96)), b * bar);
+            notes.addEvent(juce::MidiMessage::noteOff(1, note), (b + 1) * bar);
+        }
+    notes.sort();
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote(ticksPerQuarter);
+    file.addTrack(conductor);
+    file.addTrack(notes);
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream stream(bytes, false);
+    file.writeTo(stream, 1);
+    stream.flush();
+    return bytes;
+}
+
+class PluginProcessorForBench final : public BlockProcessor
+{
+public:
+    explicit PluginProcessorForBench(testhost::HostedPlugin& h) : host(h) {}
+
+    void processBlock(const BlockTransport& transport, int numSamples, juce::MidiBuffer& midi) override
+    {
+        auto& state = host.playHead.state;
+        state.isPlaying = transport.isPlaying;
+        state.bpm = transport.bpm;
+        state.timeSignature = juce::AudioPlayHead::TimeSignature{transport.numerator, transport.denominator};
+        state.ppqPosition = transport.ppqPosition;
+        state.timeInSamples = transport.timeInSamples;
+        host.processBlock(numSamples, midi);
+    }
+
+private:
+    testhost::HostedPlugin& host;
+};
+
+/** Leaves every block as it is: the render without any processing. */
+class NoProcessing final : public BlockProcessor
+{
+public:
+    void processBlock(const BlockTransport&, int, juce::MidiBuffer&) override {}
+};
+
+void renderBenchmark(benchmark::State& state, const RenderInput& input, BlockProcessor& processor,
+                     testhost::HostedPlugin* host)
+{
+    RenderSettings settings;
+    double seconds = 0.0;
+    int notes = 0;
+    for (auto _ : state)
+    {
+        if (host != nullptr)
+            host->prepare(settings.sampleRate, settings.blockSize); // a fresh start, as before an export
+        const auto result = renderMidi(input, settings, processor);
+        benchmark::DoNotOptimize(result.midiFile.getData());
+        seconds = result.seconds;
+        notes = result.notesOut;
+    }
+    state.counters["x_realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["notes_out"] = notes;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    benchmark::Initialize(&argc, argv);
+
+    juce::String error;
+    auto host = testhost::HostedPlugin::load(testhost::HostedPlugin::defaultBundle(), error);
+    if (host == nullptr)
+    {
+        std::cerr << "cannot load the plug-in: " << error << "\n";
+        return 1;
+    }
+    host->plugin().setNonRealtime(true);
+
+    RenderOptions options;
+    options.algorithm = 3; // Linear
+    options.zigzag = true;
+    if (!PluginSettings::applyNoteOrder(*host, options, false, error) ||
+        !PluginSettings::applyParameters(*host, {{"speed", "1/16"}}, error))
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+
+    const auto input = readRenderInput(threeMinuteFile(), std::nullopt, error);
+    if (!input)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+
+    PluginProcessorForBench throughPlugin(*host);
+    NoProcessing withoutPlugin;
+    benchmark::RegisterBenchmark("RenderThreeMinutes/NoteweftVST3", [&](benchmark::State& s)
+                                 { renderBenchmark(s, *input, throughPlugin, host.get()); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RenderThreeMinutes/NoPlugin", [&](benchmark::State& s)
+                                 { renderBenchmark(s, *input, withoutPlugin, nullptr); })
+        ->Unit(benchmark::kMillisecond);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

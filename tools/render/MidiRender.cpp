@@ -1,0 +1,243 @@
+#include "MidiRender.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+constexpr int metaTempo = 0x51;
+constexpr int metaTimeSignature = 0x58;
+constexpr int metaKeySignature = 0x59;
+constexpr int metaMarker = 0x06;
+
+bool belongsToConductor(const juce::MidiMessage& message)
+{
+    const int type = message.getMetaEventType();
+    return type == metaTempo || type == metaTimeSignature || type == metaKeySignature || type == metaMarker;
+}
+
+bool isNoteOn(const juce::MidiMessage& m)
+{
+    return m.isNoteOn();
+} // velocity > 0
+bool isNoteOff(const juce::MidiMessage& m)
+{
+    return m.isNoteOff(true);
+} // 0x8n, or 0x9n velocity 0
+
+/** Converts between the file's ticks and the render's sample positions. */
+class Timeline
+{
+public:
+    Timeline(const TempoMap& map, double rate) : tempoMap(map), sampleRate(rate) {}
+
+    std::int64_t sampleAtTick(double tick) const
+    {
+        return static_cast<std::int64_t>(std::llround(tempoMap.secondsAtTick(tick) * sampleRate));
+    }
+
+    double tickAtSample(std::int64_t sample) const
+    {
+        return tempoMap.tickAtSeconds(static_cast<double>(sample) / sampleRate);
+    }
+
+    BlockTransport transportAt(std::int64_t sample, bool playing) const
+    {
+        const double tick = tickAtSample(sample);
+        const auto signature = tempoMap.timeSignatureAtTick(tick);
+        BlockTransport transport;
+        transport.isPlaying = playing;
+        transport.ppqPosition = tick / tempoMap.getTicksPerQuarterNote();
+        transport.bpm = tempoMap.beatsPerMinuteAtTick(tick);
+        transport.numerator = signature.numerator;
+        transport.denominator = signature.denominator;
+        transport.timeInSamples = sample;
+        return transport;
+    }
+
+private:
+    const TempoMap& tempoMap;
+    double sampleRate;
+};
+} // namespace
+
+std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
+                                           std::optional<double> constantBpm, juce::String& error)
+{
+    juce::MidiFile file;
+    juce::MemoryInputStream stream(fileBytes, false);
+    if (fileBytes.isEmpty() || !file.readFrom(stream, true))
+    {
+        error = "not a Standard MIDI File, or a damaged one";
+        return std::nullopt;
+    }
+    if (file.getTimeFormat() <= 0)
+    {
+        error = "the file counts time in SMPTE frames; only files with ticks per quarter note can be played";
+        return std::nullopt;
+    }
+
+    RenderInput input;
+    input.tempoMap = TempoMap::fromFile(file, constantBpm);
+
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        for (const auto* holder : *file.getTrack(t))
+        {
+            const auto& message = holder->message;
+            const double tick = std::max(0.0, message.getTimeStamp());
+            input.endTick = std::max(input.endTick, tick);
+            if (message.isMetaEvent())
+            {
+                if (belongsToConductor(message))
+                {
+                    if (message.isTempoMetaEvent())
+                    {
+                        if (constantBpm || message.getTempoSecondsPerQuarterNote() <= 0.0)
+                            continue;
+                        input.tempoFromFile = true;
+                    }
+                    auto copy = message;
+                    copy.setTimeStamp(tick);
+                    input.conductor.push_back(copy);
+                }
+                continue;
+            }
+            input.events.push_back({tick, message});
+        }
+    }
+
+    // One playing order for all tracks: by time, note-offs before other events at the same
+    // time (so a note repeated on another track is released before it is struck again),
+    // otherwise in track order.
+    auto order = [](const RenderInput::Event& e) { return isNoteOff(e.message) ? 0 : 1; };
+    std::stable_sort(input.events.begin(), input.events.end(),
+                     [&](const RenderInput::Event& a, const RenderInput::Event& b)
+                     { return a.tick < b.tick || (a.tick == b.tick && order(a) < order(b)); });
+    std::stable_sort(input.conductor.begin(), input.conductor.end(),
+                     [](const juce::MidiMessage& a, const juce::MidiMessage& b)
+                     { return a.getTimeStamp() < b.getTimeStamp(); });
+
+    if (!input.tempoFromFile)
+    {
+        // The output states the tempo it was played at, also when the file only implied it.
+        auto tempo = juce::MidiMessage::tempoMetaEvent(
+            static_cast<int>(std::lround(60.0e6 / input.tempoMap.beatsPerMinuteAtTick(0.0))));
+        tempo.setTimeStamp(0.0);
+        input.conductor.insert(input.conductor.begin(), tempo);
+    }
+    return input;
+}
+
+std::vector<NoteSpan> collectNoteSpans(const std::vector<RenderInput::Event>& events, double endTick)
+{
+    std::vector<NoteSpan> spans;
+    // For each channel and note, the index in `spans` of the note sounding now, or -1.
+    std::array<std::array<int, 128>, 16> sounding;
+    for (auto& channel : sounding)
+        channel.fill(-1);
+
+    for (const auto& event : events)
+    {
+        const auto& m = event.message;
+        if (!isNoteOn(m) && !isNoteOff(m))
+            continue;
+        auto& slot = sounding[static_cast<std::size_t>(m.getChannel() - 1)]
+                             [static_cast<std::size_t>(m.getNoteNumber())];
+        if (slot >= 0)
+        {
+            spans[static_cast<std::size_t>(slot)].endTick = event.tick;
+            slot = -1;
+        }
+        if (isNoteOn(m))
+        {
+            slot = static_cast<int>(spans.size());
+            spans.push_back({event.tick, endTick, m.getNoteNumber(), m.getVelocity()});
+        }
+    }
+    return spans;
+}
+
+RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings, BlockProcessor& processor,
+                        const std::function<void(double)>& progress)
+{
+    const Timeline timeline(input.tempoMap, settings.sampleRate);
+    const std::int64_t blockSize = std::max(1, settings.blockSize);
+
+    // Whole blocks, as a host plays them, up to the file's end plus the tail.
+    const auto endSample = timeline.sampleAtTick(input.endTick) +
+                           static_cast<std::int64_t>(std::ceil(settings.tailSeconds * settings.sampleRate));
+    const std::int64_t playingBlocks = std::max<std::int64_t>(1, (endSample + blockSize - 1) / blockSize);
+
+    RenderResult result;
+    std::vector<RenderInput::Event> output;
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    std::size_t nextInput = 0;
+    const std::int64_t progressInterval = 256;
+
+    // Every block but the last plays; the last one stops the transport where playing ended.
+    for (std::int64_t block = 0; block <= playingBlocks; ++block)
+    {
+        const bool playing = block < playingBlocks;
+        const std::int64_t start = std::min(block, playingBlocks) * blockSize;
+        const auto transport = timeline.transportAt(start, playing);
+
+        midi.clear();
+        while (playing && nextInput < input.events.size())
+        {
+            const auto& event = input.events[nextInput];
+            const auto sample = timeline.sampleAtTick(event.tick);
+            if (sample >= start + blockSize)
+                break;
+            midi.addEvent(event.message, static_cast<int>(std::max<std::int64_t>(0, sample - start)));
+            ++result.eventsIn;
+            result.notesIn += isNoteOn(event.message) ? 1 : 0;
+            ++nextInput;
+        }
+
+        processor.processBlock(transport, static_cast<int>(blockSize), midi);
+
+        for (const auto metadata : midi)
+        {
+            const auto tick = std::round(timeline.tickAtSample(start + metadata.samplePosition));
+            output.push_back({tick, metadata.getMessage()});
+        }
+
+        if (progress && block % progressInterval == 0)
+            progress(static_cast<double>(block) / static_cast<double>(playingBlocks + 1));
+    }
+
+    result.samples = (playingBlocks + 1) * blockSize;
+    result.seconds = static_cast<double>(result.samples) / settings.sampleRate;
+    result.endTick = std::max(input.endTick, timeline.tickAtSample(result.samples));
+
+    juce::MidiMessageSequence conductor;
+    for (const auto& message : input.conductor)
+        conductor.addEvent(message);
+
+    juce::MidiMessageSequence played;
+    played.addEvent(juce::MidiMessage::textMetaEvent(3, "Noteweft"), 0.0);
+    for (auto& event : output)
+    {
+        ++result.eventsOut;
+        result.notesOut += isNoteOn(event.message) ? 1 : 0;
+        event.message.setTimeStamp(event.tick);
+        played.addEvent(event.message);
+    }
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote(input.tempoMap.getTicksPerQuarterNote());
+    file.addTrack(conductor);
+    file.addTrack(played);
+    juce::MemoryOutputStream stream(result.midiFile, false);
+    file.writeTo(stream, 1);
+    stream.flush();
+
+    result.inputNotes = collectNoteSpans(input.events, input.endTick);
+    result.outputNotes = collectNoteSpans(output, result.endTick);
+    if (progress)
+        progress(1.0);
+    return result;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "TempoMap.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+/** What the play head reports for one block. */
+struct BlockTransport
+{
+    bool isPlaying = true;
+    double ppqPosition = 0.0;
+    double bpm = 120.0;
+    int numerator = 4;
+    int denominator = 4;
+    std::int64_t timeInSamples = 0;
+};
+
+/** Whatever processes the blocks of a render: normally a hosted plug-in. It receives the
+    block's input events in `midi` (block-relative) and leaves its output there. */
+class BlockProcessor
+{
+public:
+    virtual ~BlockProcessor() = default;
+    virtual void processBlock(const BlockTransport& transport, int numSamples, juce::MidiBuffer& midi) = 0;
+};
+
+/** A note drawn in the piano roll, in file ticks. */
+struct NoteSpan
+{
+    double startTick = 0.0;
+    double endTick = 0.0;
+    int note = 0;
+    int velocity = 0;
+};
+
+/** A MIDI file made ready to play: its tempo map and the events to send, in playing order. */
+struct RenderInput
+{
+    struct Event
+    {
+        double tick = 0.0;
+        juce::MidiMessage message;
+    };
+
+    TempoMap tempoMap{960, {}, {}};
+    std::vector<Event> events;                // everything but meta events
+    std::vector<juce::MidiMessage> conductor; // tempo, time and key signatures, markers (tick time stamps)
+    double endTick = 0.0;                     // the last event of the file, end-of-track included
+    bool tempoFromFile = false;               // the file has a tempo event that is used
+};
+
+struct RenderSettings
+{
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double tailSeconds = 2.0;
+    std::optional<double> constantBpm;
+};
+
+struct RenderResult
+{
+    juce::MemoryBlock midiFile; // the output Standard MIDI File
+    int eventsIn = 0;
+    int notesIn = 0;
+    int eventsOut = 0;
+    int notesOut = 0;
+    double seconds = 0.0; // the length played, tail included
+    std::int64_t samples = 0;
+    std::vector<NoteSpan> inputNotes;
+    std::vector<NoteSpan> outputNotes;
+    double endTick = 0.0;
+};
+
+/** Reads a Standard MIDI File with ticks per quarter note. On failure returns nothing and
+    sets `error` to a one-line reason. */
+std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
+                                           std::optional<double> constantBpm, juce::String& error);
+
+/** Plays the input through the processor, block by block with the transport playing, then
+    one block with the transport stopped (which ends the notes still sounding), and writes
+    what came out into a MIDI file at the input's resolution with the same tempo map.
+    `progress` (may be empty) receives the fraction done now and then. */
+RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings, BlockProcessor& processor,
+                        const std::function<void(double)>& progress = {});
+
+/** Pairs note-ons with their note-offs (per channel and note) into spans; a note still
+    sounding at `endTick` ends there. */
+std::vector<NoteSpan> collectNoteSpans(const std::vector<RenderInput::Event>& events, double endTick);

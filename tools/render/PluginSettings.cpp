@@ -1,0 +1,301 @@
+#include "PluginSettings.h"
+
+#include <cmath>
+
+namespace PluginSettings
+{
+namespace
+{
+constexpr const char* presetRoot = "Vorda-Preset";
+constexpr const char* olderRoot = "VORDA-PARAMETERS";
+
+
+std::unique_ptr<juce::XmlElement> documentIn(const juce::MemoryBlock& block)
+{
+    if (block.isEmpty())
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+}
+
+std::unique_ptr<juce::XmlElement> currentDocument(testhost::HostedPlugin& host)
+{
+    auto document = documentIn(host.getPluginState());
+    if (document == nullptr || !document->hasTagName(presetRoot))
+        return nullptr;
+    return document;
+}
+
+juce::XmlElement& childNamed(juce::XmlElement& root, const char* name)
+{
+    if (auto* child = root.getChildByName(name))
+        return *child;
+    return *root.createNewChildElement(name);
+}
+
+const char* onOff(bool value)
+{
+    return value ? "on" : "off";
+}
+
+juce::String keyText(std::int64_t key)
+{
+    return juce::String(key) + " (0x" + juce::String::toHexString(static_cast<juce::int64>(key)) + ")";
+}
+
+/** The normalised value for VALUE, checked against the parameter's choices or range. */
+std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter, const juce::String& id,
+                                        const juce::String& value, juce::String& error)
+{
+    const auto lowText = parameter.getText(0.0f, 64);
+    const auto highText = parameter.getText(1.0f, 64);
+    const auto low = parseNumber(lowText);
+    const auto high = parseNumber(highText);
+
+    if (!low || !high)
+    {
+        // A parameter with named choices: VALUE must be one of them.
+        const float normalised = parameter.getValueForText(value);
+        if (parameter.getText(normalised, 64).equalsIgnoreCase(value))
+            return normalised;
+        juce::StringArray choices;
+        const int steps = parameter.getNumSteps();
+        for (int i = 0; i < steps && steps > 1 && steps <= 64; ++i)
+            choices.addIfNotAlreadyThere(
+                parameter.getText(static_cast<float>(i) / static_cast<float>(steps - 1), 64));
+        error =
+            id + " has no value '" + value + "'" +
+            (choices.isEmpty() ? juce::String() : " (choose one of " + choices.joinIntoString(", ") + ")");
+        return std::nullopt;
+    }
+
+    const auto number = parseNumber(value);
+    if (!number)
+    {
+        error = id + " takes a number, not '" + value + "'";
+        return std::nullopt;
+    }
+    const double minimum = std::min(*low, *high);
+    const double maximum = std::max(*low, *high);
+    const double tolerance = (maximum - minimum) * 1.0e-9;
+    if (*number < minimum - tolerance || *number > maximum + tolerance)
+    {
+        error =
+            id + " must be from " + juce::String(minimum) + " to " + juce::String(maximum) + ", not " + value;
+        return std::nullopt;
+    }
+    return parameter.getValueForText(juce::String(*number));
+}
+} // namespace
+
+std::optional<double> parseNumber(const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789.-+eE"))
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(trimmed.toRawUTF8(), &end);
+    if (end == nullptr || *end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+const juce::StringArray& parameterIds()
+{
+    static const juce::StringArray ids{"speed",      "gate",           "gate_range",   "probability",
+                                       "velocity",   "velocity_range", "timing_delay", "timing_advance",
+                                       "speed_type", "speed_bar",      "speed_msec"};
+    return ids;
+}
+
+bool isNoteweftState(const juce::MemoryBlock& block)
+{
+    const auto document = documentIn(block);
+    return document != nullptr && (document->hasTagName(presetRoot) || document->hasTagName(olderRoot));
+}
+
+bool loadState(testhost::HostedPlugin& host, const juce::File& file, juce::String& error)
+{
+    juce::MemoryBlock block;
+    if (!file.existsAsFile() || !file.loadFileAsData(block))
+    {
+        error = "cannot read the state file " + file.getFullPathName();
+        return false;
+    }
+    if (!isNoteweftState(block))
+    {
+        error = file.getFullPathName() + " is not a saved Noteweft state";
+        return false;
+    }
+    host.setPluginState(block);
+    return true;
+}
+
+bool applyNoteOrder(testhost::HostedPlugin& host, const RenderOptions& options, bool keepStateKey,
+                    juce::String& error)
+{
+    const bool explicitSettings = options.algorithm || options.linearDirection || options.zigzag ||
+                                  options.restart || options.replace || options.spiralDirection ||
+                                  options.spiralStart || options.key;
+    auto document = currentDocument(host);
+    if (document == nullptr)
+    {
+        if (!explicitSettings)
+            return true; // another plug-in: nothing was asked of its state
+        error = "the plug-in has no Noteweft state to take the note-order settings and the key";
+        return false;
+    }
+
+    if (options.algorithm)
+        document->setAttribute("algorithm", *options.algorithm);
+    if (options.key)
+        document->setAttribute("key", juce::String(static_cast<juce::int64>(*options.key)));
+    else if (!keepStateKey)
+        document->setAttribute("key", "0"); // a fixed key: the same notes in every run
+
+    auto& linear = childNamed(*document, "LinearParameters");
+    if (options.linearDirection)
+        linear.setAttribute("direction", *options.linearDirection);
+    if (options.zigzag)
+        linear.setAttribute("zigzag", *options.zigzag ? "1" : "0");
+    if (options.restart)
+        linear.setAttribute("restart", *options.restart ? "1" : "0");
+
+    auto& spiral = childNamed(*document, "SpiralParameters");
+    if (options.spiralDirection)
+        spiral.setAttribute("direction", *options.spiralDirection);
+    if (options.spiralStart)
+        spiral.setAttribute("start_position", *options.spiralStart);
+
+    if (options.replace)
+        childNamed(*document, "RandomParameters").setAttribute("replace", *options.replace ? "1" : "0");
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*document, block);
+    host.setPluginState(block);
+
+    // The plug-in must now report what was written.
+    const auto applied = currentDocument(host);
+    if (applied == nullptr || applied->getStringAttribute("key") != document->getStringAttribute("key") ||
+        applied->getIntAttribute("algorithm") != document->getIntAttribute("algorithm"))
+    {
+        error = "the plug-in did not take the note-order settings";
+        return false;
+    }
+    return true;
+}
+
+bool applyParameters(testhost::HostedPlugin& host,
+                     const std::vector<std::pair<juce::String, juce::String>>& parameters,
+                     juce::String& error)
+{
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> changes;
+    for (const auto& [id, value] : parameters)
+    {
+        auto* parameter = parameterIds().contains(id) ? host.findParameter(id) : nullptr;
+        if (parameter == nullptr)
+        {
+            error =
+                "unknown parameter '" + id + "' (the IDs are " + parameterIds().joinIntoString(", ") + ")";
+            return false;
+        }
+        const auto normalised = normalisedValueFor(*parameter, id, value, error);
+        if (!normalised)
+            return false;
+        changes.emplace_back(parameter, *normalised);
+    }
+
+    for (const auto& [parameter, normalised] : changes)
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(normalised);
+        parameter->endChangeGesture();
+    }
+    return true;
+}
+
+juce::String describeNoteOrder(testhost::HostedPlugin& host)
+{
+    const auto document = currentDocument(host);
+    if (document == nullptr)
+        return "(not a Noteweft state)";
+
+    const auto* linear = document->getChildByName("LinearParameters");
+    const auto* spiral = document->getChildByName("SpiralParameters");
+    const auto* random = document->getChildByName("RandomParameters");
+    auto flag = [](const juce::XmlElement* e, const char* name)
+    { return e != nullptr && e->getBoolAttribute(name); };
+    auto number = [](const juce::XmlElement* e, const char* name, int fallback)
+    { return e != nullptr ? e->getIntAttribute(name, fallback) : fallback; };
+
+    juce::String text;
+    switch (document->getIntAttribute("algorithm"))
+    {
+    case 0:
+        text << "Random, replace " << onOff(flag(random, "replace"));
+        break;
+    case 1:
+    case 2:
+    case 3:
+    {
+        const int direction = document->getIntAttribute("algorithm") == 3
+                                  ? number(linear, "direction", 0)
+                                  : document->getIntAttribute("algorithm") - 1;
+        text << "Linear, " << (direction == 1 ? "down" : "up") << ", zigzag " << onOff(flag(linear, "zigzag"))
+             << ", restart " << onOff(flag(linear, "restart"));
+        break;
+    }
+    case 4:
+    {
+        static const char* const names[] = {"in", "out", "inout", "outin"};
+        const int direction = number(spiral, "direction", 0);
+        text << "Spiral, " << (direction >= 0 && direction < 4 ? names[direction] : "?") << ", from the "
+             << (number(spiral, "start_position", 1) == 0 ? "bottom" : "top");
+        break;
+    }
+    default:
+        text << "algorithm " << document->getIntAttribute("algorithm");
+    }
+    return text + "; key " + keyText(document->getStringAttribute("key").getLargeIntValue());
+}
+
+juce::String describeParameters(testhost::HostedPlugin& host)
+{
+    juce::StringArray texts;
+    for (const auto& id : parameterIds())
+        if (auto* parameter = host.findParameter(id))
+            texts.add(id + "=" + parameter->getText(parameter->getValue(), 32));
+    return texts.joinIntoString(" ");
+}
+
+juce::String listParameters(testhost::HostedPlugin& host)
+{
+    juce::String text;
+    text << juce::String("ID").paddedRight(' ', 16) << juce::String("Name").paddedRight(' ', 16)
+         << juce::String("Default").paddedRight(' ', 9) << "Values\n";
+    for (const auto& id : parameterIds())
+    {
+        auto* parameter = host.findParameter(id);
+        if (parameter == nullptr)
+            continue;
+        const auto low = parameter->getText(0.0f, 64);
+        const auto high = parameter->getText(1.0f, 64);
+        juce::String values;
+        if (parseNumber(low) && parseNumber(high))
+        {
+            values = low + " .. " + high;
+        }
+        else
+        {
+            juce::StringArray choices;
+            const int steps = parameter->getNumSteps();
+            for (int i = 0; i < steps && steps > 1 && steps <= 64; ++i)
+                choices.addIfNotAlreadyThere(
+                    parameter->getText(static_cast<float>(i) / static_cast<float>(steps - 1), 64));
+            values = choices.joinIntoString(" ");
+        }
+        text << id.paddedRight(' ', 16) << parameter->getName(15).paddedRight(' ', 16)
+             << parameter->getText(parameter->getDefaultValue(), 32).paddedRight(' ', 9) << values << "\n";
+    }
+    return text;
+}
+} // namespace PluginSettings

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+
+#include "HostedPlugin.h"
+#include "RenderOptions.h"
+
+/** The settings side of a render: note-order settings go into the plug-in's saved state,
+    parameters through the host parameter interface, as a DAW does. Each operation returns
+    false and sets `error` to a one-line reason when it cannot do what was asked. */
+namespace PluginSettings
+{
+/** The IDs of the plug-in's eleven host parameters, in the order the host lists them. */
+const juce::StringArray& parameterIds();
+
+/** A plain decimal number (sign, digits, point, exponent) and nothing else, or nothing. */
+std::optional<double> parseNumber(const juce::String& text);
+
+/** True when the block is a Noteweft state (the current or the older document format). */
+bool isNoteweftState(const juce::MemoryBlock& block);
+
+/** Loads a saved state block from a file into the plug-in. */
+bool loadState(testhost::HostedPlugin& host, const juce::File& file, juce::String& error);
+
+/** Writes the note-order options that were given (and the key: the given one, else the
+    loaded state's, else 0) into the plug-in's state. */
+bool applyNoteOrder(testhost::HostedPlugin& host, const RenderOptions& options, bool keepStateKey,
+                    juce::String& error);
+
+/** Sets each ID=VALUE through the host parameter interface; VALUE is in the parameter's own
+    units or one of its display texts. Nothing is set unless every pair is valid. */
+bool applyParameters(testhost::HostedPlugin& host,
+                     const std::vector<std::pair<juce::String, juce::String>>& parameters,
+                     juce::String& error);
+
+/** The note order, its options and the key, as the plug-in's state holds them now. */
+juce::String describeNoteOrder(testhost::HostedPlugin& host);
+
+/** The eleven parameters as ID=VALUE texts, as the host shows them now. */
+juce::String describeParameters(testhost::HostedPlugin& host);
+
+/** A table of the parameters: ID, name, default and the values they take. */
+juce::String listParameters(testhost::HostedPlugin& host);
+} // namespace PluginSettings

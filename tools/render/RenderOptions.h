@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+/** What a command line asks noteweft-render to do. */
+struct RenderOptions
+{
+    juce::File input;
+    juce::File output;
+    juce::File pluginBundle; // empty: the Noteweft VST3 of this build
+    juce::File stateIn;
+    juce::File stateOut;
+    juce::File png;
+
+    // Note-order settings; empty ones keep the plug-in's (or the loaded state's) value.
+    std::optional<int> algorithm; // the plug-in's numbering: 0 Random, 3 Linear, 4 Spiral
+    std::optional<int> linearDirection;
+    std::optional<bool> zigzag;
+    std::optional<bool> restart;
+    std::optional<bool> replace;
+    std::optional<int> spiralDirection;
+    std::optional<int> spiralStart;
+    std::optional<std::int64_t> key;
+
+    /** --set ID=VALUE, in command-line order. */
+    std::vector<std::pair<juce::String, juce::String>> parameters;
+
+    std::optional<double> bpm;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double tailSeconds = 2.0;
+
+    bool listParameters = false;
+    bool showHelp = false;
+
+    bool rendersFile() const { return input != juce::File(); }
+};
+
+/** Reads the arguments (without the program name). On a mistake returns nothing and sets
+    `error` to a one-line message. */
+std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& arguments, juce::String& error);
+
+/** Reads a 64-bit key written in decimal (optionally negative) or as 0x followed by up to
+    sixteen hexadecimal digits (the bit pattern, so 0xffffffffffffffff is -1). */
+std::optional<std::int64_t> parseKey(const juce::String& text);
+
+/** The text of --help. */
+juce::String renderUsage();
