@@ -1,4 +1,4 @@
-// noteweft-inspect [BUNDLE]: loads a plug-in bundle the way a host does and prints what the
+// noteweft-describe [BUNDLE]: loads a plug-in bundle the way a host does and prints what the
 // host sees: identity, MIDI and buses, and the parameters with their defaults and ranges.
 #include "HostedPlugin.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     const juce::String argument = argc > 1 ? juce::String(argv[1]) : juce::String();
     if (argument == "--help" || argument == "-h")
     {
-        std::cout << "usage: noteweft-inspect [BUNDLE]\n"
+        std::cout << "usage: noteweft-describe [BUNDLE]\n"
                      "Loads a VST3 or LV2 bundle (default: the Noteweft VST3 of this build) and prints\n"
                      "what a host sees of it.\n";
         return 0;
@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     auto host = testhost::HostedPlugin::load(bundle, error);
     if (host == nullptr)
     {
-        std::cerr << "noteweft-inspect: " << error << "\n";
+        std::cerr << "noteweft-describe: " << error << "\n";
         return 1;
     }
 
