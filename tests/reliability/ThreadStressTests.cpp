@@ -1,10 +1,14 @@
 #include "MidiStreamChecker.h"
 #include "StateFixture.h"
 
+#include "AlgorithmType.h"
+#include "NoteValues.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -44,9 +48,10 @@ private:
     juce::int64 samples = 0;
 };
 
-/** Plays a C major chord, held and released over and over, at the pace of a real audio
-    device, until told to stop; then releases the keys, stops the transport and reports the
-    first fault in the output. */
+/** Plays a C major chord, held for 20 blocks of every 24, at the pace of a real audio device,
+    until told to stop; then releases the keys, stops the transport and reports the first fault
+    in the output. The chord is pressed often because a change to a longer step counts as
+    moving back, which lets go of it. */
 class AudioThread
 {
 public:
@@ -73,7 +78,8 @@ public:
         return failure;
     }
 
-    int noteOns() const noexcept { return checker.noteOnCount(); }
+    /** Note-ons played so far; safe to read while the thread runs. */
+    int noteOns() const noexcept { return noteOnsPlayed.load(); }
 
 private:
     void run()
@@ -83,11 +89,11 @@ private:
         for (int block = 0; keepRunning.load() && failure.empty(); ++block)
         {
             juce::MidiBuffer midi;
-            const int phase = block % 120;
+            const int phase = block % 24;
             if (phase == 0)
                 for (int note : chord)
                     midi.addEvent(juce::MidiMessage::noteOn(1, note, juce::uint8(100)), 7);
-            else if (phase == 100)
+            else if (phase == 20)
                 releaseChord(midi);
             play(midi, blockSize);
             due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(blockDuration);
@@ -120,6 +126,7 @@ private:
         if (failure.empty())
             failure = std::move(fault);
         playHead.advance(numSamples);
+        noteOnsPlayed.store(checker.noteOnCount());
         blocks.fetch_add(1);
     }
 
@@ -132,8 +139,36 @@ private:
     std::string failure;
     std::atomic<bool> keepRunning{true};
     std::atomic<int> blocks{0};
+    std::atomic<int> noteOnsPlayed{0};
     std::thread thread;
 };
+
+void automate(juce::AudioProcessorParameter& parameter, float normalisedValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost(normalisedValue);
+    parameter.endChangeGesture();
+}
+
+/** Every parameter at its default, except the shortest step ("1/32", a step per ten blocks),
+    so a held chord sounds on every step. */
+void setPlayableParameters(PluginProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+        automate(*parameter, parameter->getDefaultValue());
+    auto& set = processor.getParameterSet();
+    automate(*set.speed, set.speed->convertTo0to1(0.0f));
+    automate(*set.speed_type, set.speed_type->convertTo0to1(float(speedTypeNote)));
+}
+
+/** Runs the message loop until everything posted before this call has been delivered. */
+void deliverPendingMessages()
+{
+    auto delivered = std::make_shared<std::atomic<bool>>(false);
+    juce::MessageManager::callAsync([delivered] { delivered->store(true); });
+    while (!delivered->load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+}
 
 /** One change the message thread makes, chosen at random: a setting (also values the
     editor never writes), a parameter as the host automates it, a state saved and restored,
@@ -161,13 +196,13 @@ void changeSomething(PluginProcessor& processor, juce::Random& random,
         set.spiralParameters.start_position.getValue() = random.nextInt(juce::Range<int>(-1, 3));
         break;
     case 4:
-    case 5:
         for (auto* parameter : processor.getParameters())
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost(random.nextFloat());
-            parameter->endChangeGesture();
-        }
+            automate(*parameter, random.nextFloat());
+        break;
+    case 5:
+        // A player's setting between the wild ones, so that the storm also has notes in it.
+        setPlayableParameters(processor);
+        set.algorithm.getValue() = random.nextInt(juce::Range<int>(0, 5));
         break;
     case 6:
     {
@@ -204,8 +239,21 @@ TEST(ThreadStress, MessageThreadChangesEverythingWhileTheAudioThreadPlaysAChord)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
     }
     editor.reset();
+
+    // After the storm a player's setting must play again. The parameters take effect at once,
+    // the algorithm once its change message has been delivered; from then on the count is
+    // in blocks, so a loaded machine cannot shorten it.
+    setPlayableParameters(processor);
+    processor.getParameterSet().algorithm.getValue() = int(AlgorithmType::Linear);
+    deliverPendingMessages();
+    const int noteOnsInStorm = audio.noteOns();
+    const int recoveryStart = audio.blocksPlayed();
+    while (audio.blocksPlayed() < recoveryStart + 240)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
     const auto failure = audio.finish();
 
     EXPECT_EQ(failure, "");
-    EXPECT_GT(audio.noteOns(), 0) << "the chord never sounded";
+    // The chord is held for 200 of every 240 blocks: at least 19 steps of 1/32 at 140 BPM.
+    EXPECT_GE(audio.noteOns() - noteOnsInStorm, 15) << "the chord stopped sounding after the storm";
+    std::cout << "[ INFO     ] " << changes << " changes, " << noteOnsInStorm << " note-ons in the storm\n";
 }
