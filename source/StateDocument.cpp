@@ -53,6 +53,27 @@ std::optional<juce::String> unwrapBlock(const void* data, int sizeInBytes)
     return juce::String::fromUTF8(text, length);
 }
 
+/** The framework's XML reader steps over the end of the text after a character reference
+    that is cut short ("&#x" at the end), so every "&#" must start a complete reference:
+    decimal digits, or x and hexadecimal digits, then ";". */
+bool characterReferencesAreClosed(const juce::String& text)
+{
+    for (int start = text.indexOf("&#"); start >= 0; start = text.indexOf(start + 2, "&#"))
+    {
+        int i = start + 2;
+        const bool hexadecimal = text[i] == 'x' || text[i] == 'X';
+        if (hexadecimal)
+            ++i;
+        const int firstDigit = i;
+        while (hexadecimal ? juce::CharacterFunctions::getHexDigitValue(text[i]) >= 0
+                           : juce::CharacterFunctions::isDigit(text[i]))
+            ++i;
+        if (i == firstDigit || text[i] != ';')
+            return false;
+    }
+    return true;
+}
+
 /** The framework's XML reader never returns from a processing instruction ("<?...?>")
     followed by text inside an element, and a DOCTYPE can bring such content in through an
     entity. This plug-in writes neither (only the XML declaration at the start), so a
@@ -67,7 +88,8 @@ bool isSafeToParse(const juce::String& text)
             return false;
         rest = rest.substring(endOfDeclaration + 2);
     }
-    return !rest.contains("<?") && !rest.containsIgnoreCase("<!DOCTYPE");
+    return !rest.contains("<?") && !rest.containsIgnoreCase("<!DOCTYPE") &&
+           characterReferencesAreClosed(rest);
 }
 
 /** An element that names an attribute twice is not well-formed XML, and the framework reads

@@ -1,6 +1,7 @@
 // Saved states that the framework's XML reader cannot take: a processing instruction followed
 // by text inside an element sends it round in circles (a DOCTYPE entity can bring that in),
-// text that is not valid UTF-8 makes it read past the end, and an attribute named twice is
+// text that is not valid UTF-8 or a character reference cut short ("&#x") makes it read past
+// the end, and an attribute named twice is
 // read one way by the parameter and another by the parameter tree. Such a block must change
 // nothing, and return.
 
@@ -36,6 +37,9 @@ TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
         "<Vorda-Preset version=\"2\" key=\"5\" algorithm=\"3\">x\xcf",
         R"(<Vorda-Preset version="2" key="5"><VORDA-PARAMETERS><PARAM id="gate" value="11" value="250"/></VORDA-PARAMETERS></Vorda-Preset>)",
         R"(<Vorda-Preset version="2" key="5" key="6"/>)",
+        R"(<Vorda-Preset version="2" key="5"><a>&#x)",
+        R"(<Vorda-Preset version="2" key="5"><a>&#)",
+        R"(<Vorda-Preset version="2" key="5" algorithm="&#51"/>)",
     };
 
     for (const auto* document : documents)
@@ -52,11 +56,11 @@ TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
     }
 }
 
-TEST(StateReader, TheDeclarationAtTheStartIsStillRead)
+TEST(StateReader, TheDeclarationAtTheStartAndCharacterReferencesAreStillRead)
 {
     PluginProcessor processor;
     const auto block = blockOfText(
-        R"(<?xml version="1.0" encoding="UTF-8"?> <Vorda-Preset version="2" key="-9" algorithm="4"/>)");
+        R"(<?xml version="1.0" encoding="UTF-8"?> <Vorda-Preset version="2" key="-9" algorithm="&#x34;"/>)");
     EXPECT_TRUE(StateDocument::applyBlock(block.getData(), static_cast<int>(block.getSize()),
                                           processor.getParameterSet()));
     EXPECT_EQ(processor.getParameterSet().randomParameters.key.load(), -9);
