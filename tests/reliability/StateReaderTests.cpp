@@ -35,6 +35,8 @@ TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
         R"(<!DOCTYPE d [<!ENTITY e "<a><?p?>x</a>">]><Vorda-Preset version="2" key="5">&e;</Vorda-Preset>)",
         "<Vorda-Preset version=\"2\" key=\"5\" algorithm=\"3\"/>\xf4",
         "<Vorda-Preset version=\"2\" key=\"5\" algorithm=\"3\">x\xcf",
+        "<?xml version=\"1.0\"?><Vorda-Preset version=\"2\" key=\"5\">\xe0\x89\x9a</Vorda-Preset>", // overlong
+                                                                                                    // form
         R"(<Vorda-Preset version="2" key="5"><VORDA-PARAMETERS><PARAM id="gate" value="11" value="250"/></VORDA-PARAMETERS></Vorda-Preset>)",
         R"(<Vorda-Preset version="2" key="5" key="6"/>)",
         R"(<Vorda-Preset version="2" key="5"><a>&#x)",
@@ -60,9 +62,13 @@ TEST(StateReader, TheDeclarationAtTheStartAndCharacterReferencesAreStillRead)
 {
     PluginProcessor processor;
     const auto block = blockOfText(
-        R"(<?xml version="1.0" encoding="UTF-8"?> <Vorda-Preset version="2" key="-9" algorithm="&#x34;"/>)");
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vorda-Preset version=\"2\" key=\"-9\" "
+        "algorithm=\"&#x34;\"><LinearParameters direction=\"1\">\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9"
+        "</LinearParameters></Vorda-Preset>");
     EXPECT_TRUE(StateDocument::applyBlock(block.getData(), static_cast<int>(block.getSize()),
                                           processor.getParameterSet()));
     EXPECT_EQ(processor.getParameterSet().randomParameters.key.load(), -9);
     EXPECT_EQ(processor.getParameterSet().algorithm.load(), 4);
+    EXPECT_EQ(processor.getParameterSet().linearParameters.direction.load(),
+              1); // after text of 2, 3 and 4 bytes
 }
