@@ -111,6 +111,32 @@ bool characterReferencesAreClosed(const juce::String& text)
     return true;
 }
 
+/** The framework's number reader (used for the parameter values) counts an exponent in an
+    int and overflows from its tenth significant digit on. No number this plug-in writes comes
+    near that, so text with such an exponent ("1e6666666666") is treated as unreadable. */
+bool hasOverlongExponent(const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c != 'e' && c != 'E')
+            continue;
+        auto digits = p;
+        if (*digits == '+' || *digits == '-')
+            ++digits;
+        while (*digits == '0')
+            ++digits;
+        int count = 0;
+        while (digits.isDigit())
+        {
+            ++digits;
+            if (++count >= 10)
+                return true;
+        }
+    }
+    return false;
+}
+
 /** The framework's XML reader never returns from a processing instruction ("<?...?>")
     followed by text inside an element, and a DOCTYPE can bring such content in through an
     entity. This plug-in writes neither (only the XML declaration at the start), so a
@@ -126,7 +152,7 @@ bool isSafeToParse(const juce::String& text)
         rest = rest.substring(endOfDeclaration + 2);
     }
     return !rest.contains("<?") && !rest.containsIgnoreCase("<!DOCTYPE") &&
-           characterReferencesAreClosed(rest);
+           characterReferencesAreClosed(rest) && !hasOverlongExponent(rest);
 }
 
 /** An element that names an attribute twice is not well-formed XML, and the framework reads

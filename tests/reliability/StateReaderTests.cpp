@@ -1,9 +1,9 @@
 // Saved states that the framework's XML reader cannot take: a processing instruction followed
-// by text inside an element sends it round in circles (a DOCTYPE entity can bring that in),
-// text that is not valid UTF-8 or a character reference cut short ("&#x") makes it read past
-// the end, and an attribute named twice is
-// read one way by the parameter and another by the parameter tree. Such a block must change
-// nothing, and return.
+// by text inside an element sends it round in circles (a DOCTYPE entity can bring that in);
+// text that is not well-formed UTF-8 or a character reference cut short ("&#x") makes it read
+// past the end; an exponent of ten digits or more overflows its number reader; an attribute
+// named twice is read one way by the parameter and another by the parameter tree. Such a
+// block must change nothing, and return.
 
 #include "StateDocument.h"
 #include "StateFixture.h"
@@ -42,6 +42,7 @@ TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
         R"(<Vorda-Preset version="2" key="5"><a>&#x)",
         R"(<Vorda-Preset version="2" key="5"><a>&#)",
         R"(<Vorda-Preset version="2" key="5" algorithm="&#51"/>)",
+        R"(<Vorda-Preset version="2" key="5"><VORDA-PARAMETERS><PARAM id="gate" value="1e+0001234567890"/></VORDA-PARAMETERS></Vorda-Preset>)",
     };
 
     for (const auto* document : documents)
