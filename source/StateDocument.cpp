@@ -31,6 +31,43 @@ void readKey(const juce::XmlElement& root, ParameterSet& parameters)
     key.store(root.getStringAttribute("key", fallback).getLargeIntValue());
 }
 
+/** Whether the bytes, up to the first zero byte or `length`, are well-formed UTF-8: no
+    sequence cut short, no overlong form, no surrogate, nothing above U+10FFFF. The
+    framework's own check lets overlong forms through, and its strings then copy more bytes
+    than they counted. */
+bool isWellFormedUtf8(const char* text, int length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    int i = 0;
+    const auto continuation = [&](int at, unsigned char low = 0x80, unsigned char high = 0xbf)
+    { return at < length && bytes[at] >= low && bytes[at] <= high; };
+    while (i < length && bytes[i] != 0)
+    {
+        const auto lead = bytes[i];
+        int size = 0;
+        if (lead < 0x80)
+            size = 1;
+        else if (lead >= 0xc2 && lead <= 0xdf)
+            size = continuation(i + 1) ? 2 : 0;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            const unsigned char low = lead == 0xe0 ? 0xa0 : 0x80;
+            const unsigned char high = lead == 0xed ? 0x9f : 0xbf;
+            size = continuation(i + 1, low, high) && continuation(i + 2) ? 3 : 0;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            const unsigned char low = lead == 0xf0 ? 0x90 : 0x80;
+            const unsigned char high = lead == 0xf4 ? 0x8f : 0xbf;
+            size = continuation(i + 1, low, high) && continuation(i + 2) && continuation(i + 3) ? 4 : 0;
+        }
+        if (size == 0)
+            return false;
+        i += size;
+    }
+    return true;
+}
+
 /** The XML text inside the framework's binary envelope, read as
     AudioProcessor::getXmlFromBinary reads it: nothing for 8 bytes or fewer, another magic
     number or a length of zero or less; otherwise the shorter of the stated length and the
@@ -44,13 +81,60 @@ std::optional<juce::String> unwrapBlock(const void* data, int sizeInBytes)
         static_cast<int>(juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4)));
     if (stringLength <= 0)
         return std::nullopt;
-    // The framework's XML reader steps over the end of text that is not valid UTF-8 (a
-    // sequence cut short by the end of the text); such text is no XML document anyway.
+    // The framework's text and XML code reads and writes past the end of text that is not
+    // well-formed UTF-8; such text is no XML document anyway.
     const auto* text = static_cast<const char*>(data) + 8;
     const auto length = juce::jmin(sizeInBytes - 8, stringLength);
-    if (!juce::CharPointer_UTF8::isValidString(text, length))
+    if (!isWellFormedUtf8(text, length))
         return std::nullopt;
     return juce::String::fromUTF8(text, length);
+}
+
+/** The framework's XML reader steps over the end of the text after a character reference
+    that is cut short ("&#x" at the end), so every "&#" must start a complete reference:
+    decimal digits, or x and hexadecimal digits, then ";". */
+bool characterReferencesAreClosed(const juce::String& text)
+{
+    for (int start = text.indexOf("&#"); start >= 0; start = text.indexOf(start + 2, "&#"))
+    {
+        int i = start + 2;
+        const bool hexadecimal = text[i] == 'x' || text[i] == 'X';
+        if (hexadecimal)
+            ++i;
+        const int firstDigit = i;
+        while (hexadecimal ? juce::CharacterFunctions::getHexDigitValue(text[i]) >= 0
+                           : juce::CharacterFunctions::isDigit(text[i]))
+            ++i;
+        if (i == firstDigit || text[i] != ';')
+            return false;
+    }
+    return true;
+}
+
+/** The framework's number reader (used for the parameter values) counts an exponent in an
+    int and overflows from its tenth significant digit on. No number this plug-in writes comes
+    near that, so text with such an exponent ("1e6666666666") is treated as unreadable. */
+bool hasOverlongExponent(const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c != 'e' && c != 'E')
+            continue;
+        auto digits = p;
+        if (*digits == '+' || *digits == '-')
+            ++digits;
+        while (*digits == '0')
+            ++digits;
+        int count = 0;
+        while (digits.isDigit())
+        {
+            ++digits;
+            if (++count >= 10)
+                return true;
+        }
+    }
+    return false;
 }
 
 /** The framework's XML reader never returns from a processing instruction ("<?...?>")
@@ -67,7 +151,8 @@ bool isSafeToParse(const juce::String& text)
             return false;
         rest = rest.substring(endOfDeclaration + 2);
     }
-    return !rest.contains("<?") && !rest.containsIgnoreCase("<!DOCTYPE");
+    return !rest.contains("<?") && !rest.containsIgnoreCase("<!DOCTYPE") &&
+           characterReferencesAreClosed(rest) && !hasOverlongExponent(rest);
 }
 
 /** An element that names an attribute twice is not well-formed XML, and the framework reads

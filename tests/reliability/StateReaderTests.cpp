@@ -1,8 +1,9 @@
 // Saved states that the framework's XML reader cannot take: a processing instruction followed
-// by text inside an element sends it round in circles (a DOCTYPE entity can bring that in),
-// text that is not valid UTF-8 makes it read past the end, and an attribute named twice is
-// read one way by the parameter and another by the parameter tree. Such a block must change
-// nothing, and return.
+// by text inside an element sends it round in circles (a DOCTYPE entity can bring that in);
+// text that is not well-formed UTF-8 or a character reference cut short ("&#x") makes it read
+// past the end; an exponent of ten digits or more overflows its number reader; an attribute
+// named twice is read one way by the parameter and another by the parameter tree. Such a
+// block must change nothing, and return.
 
 #include "StateDocument.h"
 #include "StateFixture.h"
@@ -34,8 +35,14 @@ TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
         R"(<!DOCTYPE d [<!ENTITY e "<a><?p?>x</a>">]><Vorda-Preset version="2" key="5">&e;</Vorda-Preset>)",
         "<Vorda-Preset version=\"2\" key=\"5\" algorithm=\"3\"/>\xf4",
         "<Vorda-Preset version=\"2\" key=\"5\" algorithm=\"3\">x\xcf",
+        "<?xml version=\"1.0\"?><Vorda-Preset version=\"2\" key=\"5\">\xe0\x89\x9a</Vorda-Preset>", // overlong
+                                                                                                    // form
         R"(<Vorda-Preset version="2" key="5"><VORDA-PARAMETERS><PARAM id="gate" value="11" value="250"/></VORDA-PARAMETERS></Vorda-Preset>)",
         R"(<Vorda-Preset version="2" key="5" key="6"/>)",
+        R"(<Vorda-Preset version="2" key="5"><a>&#x)",
+        R"(<Vorda-Preset version="2" key="5"><a>&#)",
+        R"(<Vorda-Preset version="2" key="5" algorithm="&#51"/>)",
+        R"(<Vorda-Preset version="2" key="5"><VORDA-PARAMETERS><PARAM id="gate" value="1e+0001234567890"/></VORDA-PARAMETERS></Vorda-Preset>)",
     };
 
     for (const auto* document : documents)
@@ -52,13 +59,17 @@ TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
     }
 }
 
-TEST(StateReader, TheDeclarationAtTheStartIsStillRead)
+TEST(StateReader, TheDeclarationAtTheStartAndCharacterReferencesAreStillRead)
 {
     PluginProcessor processor;
     const auto block = blockOfText(
-        R"(<?xml version="1.0" encoding="UTF-8"?> <Vorda-Preset version="2" key="-9" algorithm="4"/>)");
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vorda-Preset version=\"2\" key=\"-9\" "
+        "algorithm=\"&#x34;\"><LinearParameters direction=\"1\">\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9"
+        "</LinearParameters></Vorda-Preset>");
     EXPECT_TRUE(StateDocument::applyBlock(block.getData(), static_cast<int>(block.getSize()),
                                           processor.getParameterSet()));
     EXPECT_EQ(processor.getParameterSet().randomParameters.key.load(), -9);
     EXPECT_EQ(processor.getParameterSet().algorithm.load(), 4);
+    EXPECT_EQ(processor.getParameterSet().linearParameters.direction.load(),
+              1); // after text of 2, 3 and 4 bytes
 }
