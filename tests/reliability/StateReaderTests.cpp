@@ -41,6 +41,7 @@ TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
         R"(<Vorda-Preset version="2" key="5" key="6"/>)",
         R"(<Vorda-Preset version="2" key="5"><a>&#x)",
         R"(<Vorda-Preset version="2" key="5"><a>&#)",
+        R"(<Vorda-Preset version="2" key="5"><a>&#xa-P)",
         R"(<Vorda-Preset version="2" key="5" algorithm="&#51"/>)",
         R"(<Vorda-Preset version="2" key="5"><VORDA-PARAMETERS><PARAM id="gate" value="1e+0001234567890"/></VORDA-PARAMETERS></Vorda-Preset>)",
     };
