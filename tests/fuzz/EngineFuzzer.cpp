@@ -54,14 +54,17 @@ public:
     }
 };
 
-double oddOrOrdinaryDouble(FuzzedDataProvider& in, double low, double high)
+/** An odd value (zero, negative, huge, tiny, not finite) one time in `oddOneIn` on
+    average, otherwise an ordinary one between low and high. */
+double oddOrOrdinaryDouble(FuzzedDataProvider& in, double low, double high, int oddOneIn = 2)
 {
     constexpr auto infinity = std::numeric_limits<double>::infinity();
     static constexpr std::array<double, 10> odd{0.0,      -1.0,      -120.0,
                                                 1.0e300,  -1.0e300,  1.0e-300,
                                                 infinity, -infinity, std::numeric_limits<double>::quiet_NaN(),
                                                 9.0e15};
-    const auto choice = in.ConsumeIntegralInRange<int>(0, 15);
+    const auto range = static_cast<int>(odd.size()) * oddOneIn;
+    const auto choice = in.ConsumeIntegralInRange<int>(0, range - 1);
     if (choice < static_cast<int>(odd.size()))
         return odd[static_cast<std::size_t>(choice)];
     return in.ConsumeFloatingPointInRange(low, high);
@@ -173,7 +176,9 @@ private:
         playHead.providesPosition = in.ConsumeIntegralInRange<int>(0, 7) != 0;
         playHead.playing = in.ConsumeBool();
         if (in.ConsumeBool())
-            playHead.bpm = oddOrOrdinaryDouble(in, 1.0, 999.0);
+            // Odd tempos come one time in six: a huge one makes every sample a step, which
+            // makes a block hundreds of times as costly and would slow the whole run down.
+            playHead.bpm = oddOrOrdinaryDouble(in, 1.0, 999.0, 6);
         else
             playHead.bpm.reset();
         if (in.ConsumeBool())

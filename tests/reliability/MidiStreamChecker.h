@@ -21,16 +21,19 @@ public:
     std::string checkBlock(const juce::MidiBuffer& input, const juce::MidiBuffer& output, int numSamples)
     {
         ++blocks;
-        std::vector<Event> unmatchedInput;
+        // Pass-through events keep their order, so each is searched for from the first input
+        // event not yet matched; the events are views into the two buffers (no copies).
+        unmatchedInput.clear();
         for (const auto metadata : input)
             unmatchedInput.push_back(Event::from(metadata));
+        std::size_t firstUnmatched = 0;
 
         for (const auto metadata : output)
         {
             const auto event = Event::from(metadata);
-            const auto& bytes = event.bytes;
-            const bool noteOn = bytes.size() == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0;
-            const bool ownNoteOff = bytes.size() == 3 && bytes[0] == 0x80 && bytes[2] == 0;
+            const auto* bytes = event.bytes;
+            const bool noteOn = event.size == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0;
+            const bool ownNoteOff = event.size == 3 && bytes[0] == 0x80 && bytes[2] == 0;
 
             if (noteOn)
             {
@@ -54,10 +57,15 @@ public:
             }
             else
             {
-                auto match = std::find(unmatchedInput.begin(), unmatchedInput.end(), event);
+                const auto first = unmatchedInput.begin() + static_cast<std::ptrdiff_t>(firstUnmatched);
+                const auto match =
+                    std::find_if(first, unmatchedInput.end(),
+                                 [&](const Event& in) { return !in.matched && in.sameAs(event); });
                 if (match == unmatchedInput.end())
                     return fault("event that is neither the arpeggiator's nor passed through", event);
-                unmatchedInput.erase(match);
+                match->matched = true;
+                while (firstUnmatched < unmatchedInput.size() && unmatchedInput[firstUnmatched].matched)
+                    ++firstUnmatched;
             }
         }
         return {};
@@ -77,20 +85,23 @@ public:
     int noteOnCount() const noexcept { return noteOns; }
 
 private:
+    /** An event as a view into its buffer. */
     struct Event
     {
         int position = 0;
-        std::vector<juce::uint8> bytes;
+        const juce::uint8* bytes = nullptr;
+        int size = 0;
+        bool matched = false;
 
         static Event from(const juce::MidiMessageMetadata& metadata)
         {
-            return {metadata.samplePosition,
-                    std::vector<juce::uint8>(metadata.data, metadata.data + metadata.numBytes)};
+            return {metadata.samplePosition, metadata.data, metadata.numBytes};
         }
 
-        bool operator==(const Event& other) const
+        bool sameAs(const Event& other) const
         {
-            return position == other.position && bytes == other.bytes;
+            return position == other.position && size == other.size &&
+                   std::equal(bytes, bytes + size, other.bytes);
         }
     };
 
@@ -98,11 +109,12 @@ private:
     {
         auto text = std::string(what) + " in block " + std::to_string(blocks) + " at sample " +
                     std::to_string(event.position) + ":";
-        for (auto byte : event.bytes)
-            text += " " + std::to_string(byte);
+        for (int i = 0; i < event.size; ++i)
+            text += " " + std::to_string(event.bytes[i]);
         return text;
     }
 
+    std::vector<Event> unmatchedInput;
     std::array<int, 128> sounding{};
     int noteOns = 0;
     int blocks = 0;
