@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <optional>
 
 namespace
@@ -111,9 +112,7 @@ bool characterReferencesAreClosed(const juce::String& text)
     return true;
 }
 
-/** The framework's number reader (used for the parameter values) counts an exponent in an
-    int and overflows from its tenth significant digit on. No number this plug-in writes comes
-    near that, so text with such an exponent ("1e6666666666") is treated as unreadable. */
+/** True when the number has an exponent of ten significant digits or more. */
 bool hasOverlongExponent(const juce::String& text)
 {
     for (auto p = text.getCharPointer(); !p.isEmpty();)
@@ -152,7 +151,25 @@ bool isSafeToParse(const juce::String& text)
         rest = rest.substring(endOfDeclaration + 2);
     }
     return !rest.contains("<?") && !rest.containsIgnoreCase("<!DOCTYPE") &&
-           characterReferencesAreClosed(rest) && !hasOverlongExponent(rest);
+           characterReferencesAreClosed(rest);
+}
+
+/** The parameter tree's values are read with the framework's number reader, which counts an
+    exponent in an int (it overflows from the tenth significant digit on, "1e6666666666") and
+    reads "nan" and "inf" as numbers that no parameter can hold and that the tree cannot write
+    back. The plug-in writes plain decimals, so a document with such a "value" is unreadable. */
+bool hasUnreadableValue(const juce::XmlElement& element)
+{
+    if (element.hasAttribute("value"))
+    {
+        const auto text = element.getStringAttribute("value");
+        if (hasOverlongExponent(text) || !std::isfinite(text.getDoubleValue()))
+            return true;
+    }
+    for (auto* child : element.getChildIterator())
+        if (hasUnreadableValue(*child))
+            return true;
+    return false;
 }
 
 /** An element that names an attribute twice is not well-formed XML, and the framework reads
@@ -272,7 +289,8 @@ bool applyBlock(const void* data, int sizeInBytes, ParameterSet& parameters)
     if (!text || !isSafeToParse(*text))
         return false;
     const auto document = juce::parseXML(*text);
-    return document != nullptr && !hasRepeatedAttribute(*document) && apply(*document, parameters);
+    return document != nullptr && !hasRepeatedAttribute(*document) && !hasUnreadableValue(*document) &&
+           apply(*document, parameters);
 }
 
 void writeBlock(ParameterSet& parameters, juce::MemoryBlock& destination)

@@ -1,7 +1,8 @@
 // Saved states that the framework's XML reader cannot take: a processing instruction followed
 // by text inside an element sends it round in circles (a DOCTYPE entity can bring that in);
 // text that is not well-formed UTF-8 or a character reference cut short ("&#x") makes it read
-// past the end; an exponent of ten digits or more overflows its number reader; an attribute
+// past the end; a parameter value with an exponent of ten digits or more overflows its number
+// reader, and one of "nan" or "inf" is no value a parameter can hold; an attribute
 // named twice is read one way by the parameter and another by the parameter tree. Such a
 // block must change nothing, and return.
 
@@ -44,6 +45,9 @@ TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
         R"(<Vorda-Preset version="2" key="5"><a>&#xa-P)",
         R"(<Vorda-Preset version="2" key="5" algorithm="&#51"/>)",
         R"(<Vorda-Preset version="2" key="5"><VORDA-PARAMETERS><PARAM id="gate" value="1e+0001234567890"/></VORDA-PARAMETERS></Vorda-Preset>)",
+        R"(<Vorda-Preset version="2" key="5"><VORDA-PARAMETERS><PARAM id="gate" value="nan"/></VORDA-PARAMETERS></Vorda-Preset>)",
+        R"(<VORDA-PARAMETERS key="5"><PARAM id="velocity" value="-inf"/></VORDA-PARAMETERS>)",
+        R"(<VORDA-PARAMETERS key="5"><PARAM id="speed_msec" value="1e999"/></VORDA-PARAMETERS>)",
     };
 
     for (const auto* document : documents)
@@ -73,4 +77,33 @@ TEST(StateReader, TheDeclarationAtTheStartAndCharacterReferencesAreStillRead)
     EXPECT_EQ(processor.getParameterSet().algorithm.load(), 4);
     EXPECT_EQ(processor.getParameterSet().linearParameters.direction.load(),
               1); // after text of 2, 3 and 4 bytes
+}
+
+// Text that merely looks like a long exponent outside a value is read, and a block that is
+// read once is read again the same after it has been saved (both found by the fuzzer: an
+// "&" the reader drops joined an "e" to a run of digits).
+TEST(StateReader, WhatIsReadOnceReadsBackAfterSaving)
+{
+    const char* const documents[] = {
+        R"(<VORDA-PARAMETERS km="2"><PARAM id="gate&123421965412ion="0&amp;" zigzag=yes"/></VORDA-P:ARAMETERS>)",
+        R"(<Vorda-Preset version="2" key="5" name="take1234567890"><VORDA-PARAMETERS><PARAM id="gate" value="12.5"/></VORDA-PARAMETERS></Vorda-Preset>)",
+    };
+
+    for (const auto* document : documents)
+    {
+        PluginProcessor processor;
+        const auto block = blockOfText(document);
+        ASSERT_TRUE(StateDocument::applyBlock(block.getData(), static_cast<int>(block.getSize()),
+                                              processor.getParameterSet()))
+            << document;
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation(saved);
+        PluginProcessor readBack;
+        setEverythingAwayFromDefaults(readBack);
+        EXPECT_TRUE(StateDocument::applyBlock(saved.getData(), static_cast<int>(saved.getSize()),
+                                              readBack.getParameterSet()))
+            << document;
+        EXPECT_EQ(Snapshot::of(readBack), Snapshot::of(processor)) << document;
+    }
 }
