@@ -253,7 +253,9 @@ TEST(ThreadStress, MessageThreadChangesEverythingWhileTheAudioThreadPlaysAChord)
     const auto failure = audio.finish();
 
     EXPECT_EQ(failure, "");
-    // The chord is held for 200 of every 240 blocks: at least 19 steps of 1/32 at 140 BPM.
+    // Each 20-block hold spans two steps of 1/32 at 140 BPM (a step is ten blocks): 20 note-ons
+    // in 240 blocks, with room for a step lost at a press.
     EXPECT_GE(audio.noteOns() - noteOnsInStorm, 15) << "the chord stopped sounding after the storm";
-    std::cout << "[ INFO     ] " << changes << " changes, " << noteOnsInStorm << " note-ons in the storm\n";
+    std::cout << "[ INFO     ] " << changes << " changes, " << noteOnsInStorm << " note-ons in the storm, "
+              << audio.noteOns() - noteOnsInStorm << " after it\n";
 }
