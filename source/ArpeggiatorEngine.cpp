@@ -125,14 +125,18 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi)
         const std::uint8_t* bytes = event.data;
         const int size = event.numBytes;
         const int status = size > 0 ? (bytes[0] & 0xf0) : 0;
+        // A data byte of 128 or more is no MIDI; such a message passes through untouched.
+        const bool noteByteValid = size >= 2 && bytes[1] < 0x80;
+        const bool velocityByteValid = size >= 3 && bytes[2] < 0x80;
 
-        if (status == noteOnStatus && size >= 3 && bytes[2] != 0)
+        if (status == noteOnStatus && noteByteValid && velocityByteValid && bytes[2] != 0)
         {
             heldNotes.add(bytes[1]);
             notesChanged = true;
             continue;
         }
-        if ((status == noteOffStatus && size >= 2) || (status == noteOnStatus && size >= 3))
+        if ((status == noteOffStatus && noteByteValid) ||
+            (status == noteOnStatus && noteByteValid && velocityByteValid))
         {
             if (heldNotes.remove(bytes[1]))
             {

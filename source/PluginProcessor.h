@@ -45,6 +45,9 @@ public:
     ParameterSet& getParameterSet() noexcept { return parameterSet; }
     juce::PluginHostType::HostType getHostType() const noexcept { return hostType; }
 
+    /** The engine, for reading its state between blocks (audio thread only). */
+    const ArpeggiatorEngine& getEngine() const noexcept { return engine; }
+
 private:
     template <typename Sample>
     void processAnyBlock(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);

@@ -25,6 +25,8 @@ TEST(EngineMidi, OtherMessagesPassThroughAtTheirPositions)
         {300, {0xF0, 0x7D, 1, 2, 3, 0xF7}}, // system exclusive
         {300, {0xC2, 5}},                   // program change at the same sample keeps its order
         {400, {0x85, 70, 0}},               // note-off for a note nobody holds
+        {450, {0x91, 0xC8, 0x40}},          // note-on with a data byte above 127: no MIDI
+        {460, {0x92, 62, 0xFF}},            // the same in the velocity
         {1023, {0xB0, 64, 127}},            // last sample of the block
     };
     for (const auto& event : others)

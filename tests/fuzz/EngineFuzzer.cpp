@@ -8,8 +8,9 @@
 //
 // Checks, for every block: whatever the arpeggiator writes lies inside the block and is a
 // channel-1 note message with data bytes below 128, note-ons with a velocity of 1 to 127 and
-// never in the last two samples; everything else in the output came in at that position.
-// After the stop every note-on has had its note-off.
+// never in the last two samples; everything else in the output came in at that position;
+// the held chord stays within its bound of one entry per MIDI note. After the stop every
+// note-on has had its note-off.
 
 #include "FuzzSupport.h"
 #include "MidiStreamChecker.h"
@@ -233,7 +234,18 @@ private:
         processor.processBlock(audio, midi);
         const auto fault = checker.checkBlock(input, midi, numSamples);
         fuzzing::require(fault.empty(), fault);
+        checkHeldNotes();
         advancePosition(numSamples);
+    }
+
+    /** The chord holds at most one of each of the 128 MIDI notes. */
+    void checkHeldNotes() const
+    {
+        const auto& held = processor.getEngine().getHeldNotes();
+        fuzzing::require(held.size() >= 0 && held.size() <= HeldNoteSet::capacity,
+                         "held notes beyond their bound", held.size(), HeldNoteSet::capacity);
+        for (const int note : held)
+            fuzzing::require(note >= 0 && note < 128, "a held note that is no MIDI note", note, 0);
     }
 
     void advancePosition(int numSamples)

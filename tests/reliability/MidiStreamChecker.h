@@ -10,10 +10,12 @@
 /** Follows the MIDI a processor puts out, block by block, and reports what a receiving
     instrument would choke on.
 
-    Only the arpeggiator writes note-ons with a velocity above zero (incoming ones never pass
-    through) and, as long as the input holds no note-off of the form 0x80 n 0 (feed channel-1
-    note-offs with a velocity instead), only it writes that exact note-off. Every other
-    output event must be an input event passed through at its own position. */
+    Only the arpeggiator writes valid note-ons with a velocity above zero (incoming ones never
+    pass through; one with a data byte above 127 is no MIDI and passes through like any other
+    message; one the arpeggiator wrote that way shows up as an event that came from nowhere) and, as long as
+   the input holds no note-off of the form 0x80 n 0 (feed channel-1 note-offs with a velocity instead), only
+   it writes that exact note-off. Every other output event must be an input event passed through at its own
+   position. */
 class MidiStreamChecker
 {
 public:
@@ -32,15 +34,14 @@ public:
         {
             const auto event = Event::from(metadata);
             const auto* bytes = event.bytes;
-            const bool noteOn = event.size == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0;
+            const bool noteOn = event.size == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0 &&
+                                bytes[1] < 0x80 && bytes[2] < 0x80;
             const bool ownNoteOff = event.size == 3 && bytes[0] == 0x80 && bytes[2] == 0;
 
             if (noteOn)
             {
                 if (bytes[0] != 0x90)
                     return fault("note-on on another channel than 1", event);
-                if (bytes[1] > 127 || bytes[2] > 127)
-                    return fault("note-on with a data byte above 127", event);
                 if (event.position < 0 || event.position > numSamples - 3)
                     return fault("note-on outside the block or in its last two samples", event);
                 ++sounding[bytes[1]];
