@@ -4,7 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -91,22 +93,35 @@ std::optional<juce::String> unwrapBlock(const void* data, int sizeInBytes)
     return juce::String::fromUTF8(text, length);
 }
 
-/** The framework's XML reader steps over the end of the text after a character reference
-    that is cut short ("&#x" at the end), so every "&#" must start a complete reference:
-    decimal digits, or x and hexadecimal digits, then ";". */
-bool characterReferencesAreClosed(const juce::String& text)
+/** Every "&" must start one of XML's five predefined entities or a complete character
+    reference (decimal digits, or x and hexadecimal digits, then ";"); a document without a
+    DOCTYPE defines no others. The framework's XML reader reads past the end of the text after
+    a character reference cut short ("&#x" at the end), and parses the name of an unknown
+    entity as if it were content, which also reads past the end when that name starts with
+    "<". */
+bool referencesAreWellFormed(const juce::String& text)
 {
-    for (int start = text.indexOf("&#"); start >= 0; start = text.indexOf(start + 2, "&#"))
+    static const char* const predefined[] = {"amp;", "lt;", "gt;", "quot;", "apos;"};
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
-        int i = start + 2;
-        const bool hexadecimal = text[i] == 'x' || text[i] == 'X';
+        if (p.getAndAdvance() != '&')
+            continue;
+        if (std::any_of(std::begin(predefined), std::end(predefined),
+                        [&](const char* name) {
+                            return p.compareUpTo(juce::CharPointer_ASCII(name), int(std::strlen(name))) == 0;
+                        }))
+            continue;
+        if (*p != '#')
+            return false;
+
+        auto digits = p + 1;
+        const bool hexadecimal = *digits == 'x' || *digits == 'X';
         if (hexadecimal)
-            ++i;
-        const int firstDigit = i;
-        while (hexadecimal ? juce::CharacterFunctions::getHexDigitValue(text[i]) >= 0
-                           : juce::CharacterFunctions::isDigit(text[i]))
-            ++i;
-        if (i == firstDigit || text[i] != ';')
+            ++digits;
+        const auto firstDigit = digits;
+        while (hexadecimal ? juce::CharacterFunctions::getHexDigitValue(*digits) >= 0 : digits.isDigit())
+            ++digits;
+        if (digits == firstDigit || *digits != ';')
             return false;
     }
     return true;
@@ -150,8 +165,7 @@ bool isSafeToParse(const juce::String& text)
             return false;
         rest = rest.substring(endOfDeclaration + 2);
     }
-    return !rest.contains("<?") && !rest.containsIgnoreCase("<!DOCTYPE") &&
-           characterReferencesAreClosed(rest);
+    return !rest.contains("<?") && !rest.containsIgnoreCase("<!DOCTYPE") && referencesAreWellFormed(rest);
 }
 
 /** The parameter tree's values are read with the framework's number reader, which counts an

@@ -1,10 +1,10 @@
 // Saved states that the framework's XML reader cannot take: a processing instruction followed
 // by text inside an element sends it round in circles (a DOCTYPE entity can bring that in);
-// text that is not well-formed UTF-8 or a character reference cut short ("&#x") makes it read
-// past the end; a parameter value with an exponent of ten digits or more overflows its number
-// reader, and one of "nan" or "inf" is no value a parameter can hold; an attribute
-// named twice is read one way by the parameter and another by the parameter tree. Such a
-// block must change nothing, and return.
+// text that is not well-formed UTF-8, a character reference cut short ("&#x") or an unknown
+// entity whose name starts with "<" makes it read past the end; a parameter value with an exponent of ten
+// digits or more overflows its number reader, and one of "nan" or "inf" is no value a parameter can hold; an
+// attribute named twice is read one way by the parameter and another by the parameter tree. Such a block must
+// change nothing, and return.
 
 #include "StateDocument.h"
 #include "StateFixture.h"
@@ -43,6 +43,8 @@ TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
         R"(<Vorda-Preset version="2" key="5"><a>&#x)",
         R"(<Vorda-Preset version="2" key="5"><a>&#)",
         R"(<Vorda-Preset version="2" key="5"><a>&#xa-P)",
+        R"(<Vorda-Preset version="2" key="5"><a>x&<b c="1"/>;</a></Vorda-Preset>)",
+        R"(<VORDA-PARAMETERS key="5"><PARAM id="gate&1234;" value="50"/></VORDA-PARAMETERS>)",
         R"(<Vorda-Preset version="2" key="5" algorithm="&#51"/>)",
         R"(<Vorda-Preset version="2" key="5"><VORDA-PARAMETERS><PARAM id="gate" value="1e+0001234567890"/></VORDA-PARAMETERS></Vorda-Preset>)",
         R"(<Vorda-Preset version="2" key="5"><VORDA-PARAMETERS><PARAM id="gate" value="nan"/></VORDA-PARAMETERS></Vorda-Preset>)",
@@ -79,13 +81,13 @@ TEST(StateReader, TheDeclarationAtTheStartAndCharacterReferencesAreStillRead)
               1); // after text of 2, 3 and 4 bytes
 }
 
-// Text that merely looks like a long exponent outside a value is read, and a block that is
-// read once is read again the same after it has been saved (both found by the fuzzer: an
-// "&" the reader drops joined an "e" to a run of digits).
+// Text that merely looks like a long exponent outside a value is read, and so are the
+// predefined entities; a block that is read once is read again the same after it has been
+// saved.
 TEST(StateReader, WhatIsReadOnceReadsBackAfterSaving)
 {
     const char* const documents[] = {
-        R"(<VORDA-PARAMETERS km="2"><PARAM id="gate&123421965412ion="0&amp;" zigzag=yes"/></VORDA-P:ARAMETERS>)",
+        R"(<VORDA-PARAMETERS key="2"><PARAM id="gate" value="50"/><PARAM id="x&amp;&lt;&gt;&quot;&apos;e1234567890"/></VORDA-PARAMETERS>)",
         R"(<Vorda-Preset version="2" key="5" name="take1234567890"><VORDA-PARAMETERS><PARAM id="gate" value="12.5"/></VORDA-PARAMETERS></Vorda-Preset>)",
     };
 
