@@ -3,6 +3,7 @@
 
 #include "ArpeggiatorEngine.h"
 #include "BareProcessor.h"
+#include "OrderedMidiWriter.h"
 #include "ParameterSet.h"
 #include "random/HashRandom.h"
 
@@ -16,11 +17,12 @@ class PlayingHead final : public juce::AudioPlayHead
 {
 public:
     double ppq = 0.0;
+    double bpm = 140.0;
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
         info.setIsPlaying(true);
-        info.setBpm(140.0);
+        info.setBpm(bpm);
         info.setTimeSignature(TimeSignature{4, 4});
         info.setPpqPosition(ppq);
         return info;
@@ -83,6 +85,78 @@ void engineBlock(benchmark::State& state)
     }
 }
 BENCHMARK(engineBlock)->Args({512, 0})->Args({512, 1})->Args({64, 0})->Args({64, 1});
+
+/** The worst a host can ask for: a tempo of 360000 BPM makes every sample of an 8192-sample
+    block a 1/32 step, so the block carries about 8000 note-ons and as many note-offs.
+    Reports the events per block and the time per event. */
+void denseEngineBlock(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    BareProcessor processor;
+    ParameterSet parameters(processor);
+    ArpeggiatorEngine engine(parameters, juce::PluginHostType::UnknownHost);
+    PlayingHead playHead;
+    playHead.bpm = 360000.0;
+    constexpr int blockSize = 8192;
+
+    parameters.algorithm.store(3);
+    *parameters.speed = 0;
+    engine.prepare(48000.0, blockSize);
+
+    juce::MidiBuffer midi;
+    midi.ensureSize(1 << 18);
+    bool first = true;
+    std::int64_t events = 0;
+    for (auto _ : state)
+    {
+        midi.clear();
+        if (first)
+            for (int note : {60, 64, 67, 71})
+                midi.addEvent(juce::MidiMessage::noteOn(1, note, juce::uint8(100)), 0);
+        first = false;
+        engine.processMidi(blockSize, midi, &playHead);
+        playHead.ppq += blockSize / (48000.0 * 60.0 / playHead.bpm);
+        events += midi.getNumEvents();
+    }
+    state.counters["eventsPerBlock"] = double(events) / double(state.iterations());
+    state.SetItemsProcessed(events);
+}
+BENCHMARK(denseEngineBlock);
+
+/** Writing the events of such a block (8192 note-ons and 8192 note-offs in time order,
+    behind a controller the host sent for the block's last sample) into the block's buffer:
+    state.range(0) 0 with MidiBuffer::addEvent, 1 with OrderedMidiWriter. */
+void denseBlockWrite(benchmark::State& state)
+{
+    const bool ordered = state.range(0) != 0;
+    juce::MidiBuffer midi;
+    midi.ensureSize(1 << 18);
+    OrderedMidiWriter writer;
+    for (auto _ : state)
+    {
+        midi.clear();
+        const std::uint8_t controller[3]{0xb0, 7, 100};
+        midi.addEvent(controller, 3, 8191);
+        writer.begin(midi);
+        for (int sample = 0; sample < 8192; ++sample)
+        {
+            const std::uint8_t noteOn[3]{0x90, std::uint8_t(60 + sample % 4), 100};
+            const std::uint8_t noteOff[3]{0x80, std::uint8_t(60 + sample % 4), 0};
+            if (ordered)
+            {
+                writer.write(noteOn, sample);
+                writer.write(noteOff, sample);
+            }
+            else
+            {
+                midi.addEvent(noteOn, 3, sample);
+                midi.addEvent(noteOff, 3, sample);
+            }
+        }
+        benchmark::DoNotOptimize(midi.data.size());
+    }
+}
+BENCHMARK(denseBlockWrite)->Arg(0)->Arg(1);
 
 // Baseline for the block figures: copying a block's MIDI through a second buffer, the least
 // any MIDI plug-in does.

@@ -74,7 +74,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
 
     // Every note-off still waiting goes out when the transport stops.
     if (justStopped)
-        writeAllNoteOffsAt(midi, std::max(0, numSamples - 2));
+        writeAllNoteOffsAt(std::max(0, numSamples - 2));
 
     // Plan and send in parts of at most half a step. A note-on never goes into the last two
     // samples of a block: from the first that would, the rest wait for the next block.
@@ -105,14 +105,14 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
             }
 
             // A note that ends where this one starts is switched off first.
-            writeNoteOffsUpTo(midi, offset);
+            writeNoteOffsUpTo(offset);
             if (const auto noteOn = generateNote(next.step, next.start, offset))
-                midi.addEvent(noteOn->data(), int(noteOn->size()), offset);
+                output.write(noteOn->data(), offset);
             scheduledNotes.remove(0);
         }
     }
 
-    writeNoteOffsUpTo(midi, std::int64_t(numSamples) - 1);
+    writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
     advanceFreeRunningClock(numSamples);
     samplesProcessed += numSamples;
 }
@@ -147,9 +147,10 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi)
         passThrough.addEvent(bytes, size, event.samplePosition);
     }
     midi.swapWith(passThrough);
+    output.begin(midi);
 }
 
-void ArpeggiatorEngine::writeNoteOffsUpTo(juce::MidiBuffer& midi, std::int64_t lastOffset)
+void ArpeggiatorEngine::writeNoteOffsUpTo(std::int64_t lastOffset)
 {
     const std::int64_t blockStart = transport.blockStartTicks;
     pendingNoteOffs.removeIf(
@@ -157,16 +158,16 @@ void ArpeggiatorEngine::writeNoteOffsUpTo(juce::MidiBuffer& midi, std::int64_t l
         [&](const PendingNoteOff& entry)
         {
             const std::uint8_t bytes[3]{noteOffStatus, std::uint8_t(entry.note & 0x7f), 0};
-            midi.addEvent(bytes, 3, int(std::max<std::int64_t>(0, entry.endTicks - blockStart)));
+            output.write(bytes, int(std::max<std::int64_t>(0, entry.endTicks - blockStart)));
         });
 }
 
-void ArpeggiatorEngine::writeAllNoteOffsAt(juce::MidiBuffer& midi, int offset)
+void ArpeggiatorEngine::writeAllNoteOffsAt(int offset)
 {
     for (const auto& entry : pendingNoteOffs)
     {
         const std::uint8_t bytes[3]{noteOffStatus, std::uint8_t(entry.note & 0x7f), 0};
-        midi.addEvent(bytes, 3, offset);
+        output.write(bytes, offset);
     }
     pendingNoteOffs.clear();
 }

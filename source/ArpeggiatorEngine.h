@@ -2,6 +2,7 @@
 
 #include "FixedCapacityList.h"
 #include "HeldNoteSet.h"
+#include "OrderedMidiWriter.h"
 #include "PendingNoteOff.h"
 #include "ScheduledNote.h"
 #include "TransportInfo.h"
@@ -84,8 +85,8 @@ private:
     void scheduleNote(double position, double step, bool allowAdvance);
     std::optional<NoteOnBytes> generateNote(double step, double start, int noteOnOffset);
     double getGate(double step) const;
-    void writeNoteOffsUpTo(juce::MidiBuffer& midi, std::int64_t lastOffset);
-    void writeAllNoteOffsAt(juce::MidiBuffer& midi, int offset);
+    void writeNoteOffsUpTo(std::int64_t lastOffset);
+    void writeAllNoteOffsAt(int offset);
     void advanceFreeRunningClock(int numSamples);
     void resetEngine(bool clearHeldNotes);
 
@@ -110,6 +111,7 @@ private:
     std::int64_t samplesProcessed = 0;
     int samplesPerStep = 1; // of the current block, rounded up
     juce::MidiBuffer passThrough;
+    OrderedMidiWriter output; // the block's own events, after the pass-through ones
 
     // One object per algorithm, made with the engine (off the audio thread); selection only
     // switches currentAlgorithm between them and starts the chosen one afresh.

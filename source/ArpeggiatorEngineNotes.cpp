@@ -57,7 +57,13 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(do
     if (!(endTicks >= noteOnTicks))
         endTicks = noteOnTicks;
     endTicks = std::min(endTicks, 9.0e18);
-    pendingNoteOffs.add({note, std::int64_t(endTicks)});
+    // Kept in order of end time (equal ends in the order of their notes), so that note-offs
+    // come due, and are written, in time order.
+    const PendingNoteOff noteOff{note, std::int64_t(endTicks)};
+    const auto laterEnd =
+        std::upper_bound(pendingNoteOffs.begin(), pendingNoteOffs.end(), noteOff.endTicks,
+                         [](std::int64_t end, const PendingNoteOff& entry) { return end < entry.endTicks; });
+    pendingNoteOffs.insert(int(laterEnd - pendingNoteOffs.begin()), noteOff);
 
     return NoteOnBytes{0x90, std::uint8_t(note & 0x7f), velocityByte};
 }

@@ -21,6 +21,10 @@ struct Processors
     PluginProcessor readBack;
     juce::MemoryBlock baseline;
     juce::MemoryBlock otherBaseline;
+    Snapshot baselineValues;
+    // A rejected block leaves the values as they were (which is checked), so the baseline is
+    // only restored after an accepted one; restoring costs more than most inputs.
+    bool fuzzedChanged = true;
 
     Processors()
     {
@@ -70,8 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     auto& p = processors();
-    restore(p.fuzzed, p.baseline);
-    const auto before = Snapshot::of(p.fuzzed);
+    if (p.fuzzedChanged)
+    {
+        restore(p.fuzzed, p.baseline);
+        p.baselineValues = Snapshot::of(p.fuzzed);
+        p.fuzzedChanged = false;
+    }
+    const auto& before = p.baselineValues;
 
     const juce::MemoryBlock block =
         (data[0] & 1) != 0 ? wrapAsXmlBlock(data + 1, size - 1) : juce::MemoryBlock(data + 1, size - 1);
@@ -86,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+    p.fuzzedChanged = true;
     juce::MemoryBlock saved;
     p.fuzzed.getStateInformation(saved);
     restore(p.readBack, p.otherBaseline);

@@ -1,0 +1,71 @@
+#include "OrderedMidiWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+struct Event
+{
+    int sample;
+    std::uint8_t status;
+    std::uint8_t note;
+};
+
+std::vector<std::uint8_t> rawBytes(const juce::MidiBuffer& buffer)
+{
+    return {buffer.data.begin(), buffer.data.end()};
+}
+
+juce::MidiBuffer bufferWith(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& events)
+{
+    juce::MidiBuffer buffer;
+    for (const auto& [sample, bytes] : events)
+        buffer.addEvent(bytes.data(), int(bytes.size()), sample);
+    return buffer;
+}
+} // namespace
+
+// The writer must leave the buffer byte for byte as addEvent would, whether it appends or
+// inserts: in order, at equal positions (a later event goes after the ones already there),
+// before the latest event, and among, before and after messages already in the buffer.
+TEST(OrderedMidiWriter, BuildsTheSameBufferAsAddEvent)
+{
+    const std::vector<std::pair<int, std::vector<std::uint8_t>>> noExisting;
+    const std::vector<std::pair<int, std::vector<std::uint8_t>>> existing{
+        {0, {0xB0, 7, 100}}, {40, {0xF0, 1, 2, 3, 0xF7}}, {40, {0xC1, 3}}, {90, {0xE0, 0, 64}}};
+
+    struct Case
+    {
+        const char* name;
+        const std::vector<std::pair<int, std::vector<std::uint8_t>>>& before;
+        std::vector<Event> writes;
+    };
+    const std::vector<Case> cases{
+        {"in order", noExisting, {{0, 0x90, 60}, {10, 0x80, 60}, {10, 0x90, 62}, {20, 0x80, 62}}},
+        {"out of order", noExisting, {{50, 0x90, 60}, {20, 0x80, 61}, {50, 0x80, 62}, {5, 0x90, 63}}},
+        {"after existing", existing, {{90, 0x90, 60}, {95, 0x80, 60}}},
+        {"among existing", existing, {{40, 0x80, 60}, {0, 0x90, 61}, {91, 0x90, 62}, {40, 0x80, 63}}},
+        {"before existing", existing, {{-1, 0x90, 60}, {0, 0x80, 60}, {39, 0x90, 61}, {120, 0x80, 61}}},
+        {"back and forth",
+         existing,
+         {{60, 0x90, 60}, {10, 0x80, 60}, {60, 0x90, 61}, {0, 0x80, 61}, {61, 0x90, 62}}},
+        {"many at one sample", existing, std::vector<Event>(300, Event{127, 0x90, 64})},
+    };
+
+    for (const auto& testCase : cases)
+    {
+        auto expected = bufferWith(testCase.before);
+        auto written = bufferWith(testCase.before);
+        OrderedMidiWriter writer;
+        writer.begin(written);
+        for (const auto& event : testCase.writes)
+        {
+            const std::uint8_t bytes[3]{event.status, event.note, 0x40};
+            expected.addEvent(bytes, 3, event.sample);
+            writer.write(bytes, event.sample);
+        }
+        EXPECT_EQ(rawBytes(written), rawBytes(expected)) << testCase.name;
+    }
+}
