@@ -28,6 +28,11 @@ namespace
 {
 constexpr int maximumBlockSize = 8192;
 constexpr int maximumBlocksPerInput = 48;
+// A stream ends early once the plug-in has played this many notes: more blocks of a dense
+// stream repeat what the first ones showed, and without the limit the fuzzer drifts to
+// inputs of tens of thousands of notes (each note adds to a loop's hit count, which counts
+// as new coverage), each costing as much as hundreds of ordinary inputs.
+constexpr int maximumNoteOnsPerInput = 1024;
 
 /** What the play head reports for the next block; a missing field stays empty. */
 class FuzzedPlayHead final : public juce::AudioPlayHead
@@ -105,7 +110,9 @@ public:
 
     void run()
     {
-        for (int i = 0; i < maximumBlocksPerInput && in.remaining_bytes() > 0; ++i)
+        for (int i = 0; i < maximumBlocksPerInput && in.remaining_bytes() > 0 &&
+                        checker.noteOnCount() < maximumNoteOnsPerInput;
+             ++i)
         {
             switch (in.ConsumeIntegralInRange<int>(0, 9))
             {
