@@ -46,20 +46,21 @@ void hashRandomDraw(benchmark::State& state)
 }
 BENCHMARK(hashRandomDraw);
 
-/** state.range(0): block size; state.range(1): 0 idle, 1 a 4-note chord at 1/32 with every spread. */
-void engineBlock(benchmark::State& state)
+/** Plays blocks through the engine at 48 kHz, Linear order at 1/32, with a 4-note chord
+    pressed in the first block when `holdChord`; every spread is on when `everySpread`.
+    Returns the events written per block. */
+double playEngineBlocks(benchmark::State& state, int blockSize, double bpm, bool holdChord, bool everySpread)
 {
     juce::ScopedJuceInitialiser_GUI framework;
     BareProcessor processor;
     ParameterSet parameters(processor);
     ArpeggiatorEngine engine(parameters, juce::PluginHostType::UnknownHost);
     PlayingHead playHead;
-    const int blockSize = int(state.range(0));
-    const bool chord = state.range(1) != 0;
+    playHead.bpm = bpm;
 
     parameters.algorithm.store(3);
     *parameters.speed = 0;
-    if (chord)
+    if (everySpread)
     {
         *parameters.gate_range = 40.0f;
         *parameters.velocity_range = 30;
@@ -70,56 +71,37 @@ void engineBlock(benchmark::State& state)
     engine.prepare(48000.0, blockSize);
 
     juce::MidiBuffer midi;
-    midi.ensureSize(8192);
-    bool first = true;
-    for (auto _ : state)
-    {
-        midi.clear();
-        if (first && chord)
-            for (int note : {60, 64, 67, 71})
-                midi.addEvent(juce::MidiMessage::noteOn(1, note, juce::uint8(100)), 0);
-        first = false;
-        engine.processMidi(blockSize, midi, &playHead);
-        playHead.ppq += blockSize / (48000.0 * 60.0 / 140.0);
-        benchmark::DoNotOptimize(midi.getNumEvents());
-    }
-}
-BENCHMARK(engineBlock)->Args({512, 0})->Args({512, 1})->Args({64, 0})->Args({64, 1});
-
-/** The worst a host can ask for: a tempo of 360000 BPM makes every sample of an 8192-sample
-    block a 1/32 step, so the block carries about 8000 note-ons and as many note-offs.
-    Reports the events per block and the time per event. */
-void denseEngineBlock(benchmark::State& state)
-{
-    juce::ScopedJuceInitialiser_GUI framework;
-    BareProcessor processor;
-    ParameterSet parameters(processor);
-    ArpeggiatorEngine engine(parameters, juce::PluginHostType::UnknownHost);
-    PlayingHead playHead;
-    playHead.bpm = 360000.0;
-    constexpr int blockSize = 8192;
-
-    parameters.algorithm.store(3);
-    *parameters.speed = 0;
-    engine.prepare(48000.0, blockSize);
-
-    juce::MidiBuffer midi;
     midi.ensureSize(1 << 18);
     bool first = true;
     std::int64_t events = 0;
     for (auto _ : state)
     {
         midi.clear();
-        if (first)
+        if (first && holdChord)
             for (int note : {60, 64, 67, 71})
                 midi.addEvent(juce::MidiMessage::noteOn(1, note, juce::uint8(100)), 0);
         first = false;
         engine.processMidi(blockSize, midi, &playHead);
-        playHead.ppq += blockSize / (48000.0 * 60.0 / playHead.bpm);
+        playHead.ppq += blockSize / (48000.0 * 60.0 / bpm);
         events += midi.getNumEvents();
     }
-    state.counters["eventsPerBlock"] = double(events) / double(state.iterations());
-    state.SetItemsProcessed(events);
+    return double(events) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+/** state.range(0): block size; state.range(1): 0 idle, 1 a 4-note chord at 1/32 and 140 BPM
+    with every spread. */
+void engineBlock(benchmark::State& state)
+{
+    const bool chord = state.range(1) != 0;
+    playEngineBlocks(state, int(state.range(0)), 140.0, chord, chord);
+}
+BENCHMARK(engineBlock)->Args({512, 0})->Args({512, 1})->Args({64, 0})->Args({64, 1});
+
+/** The worst a host can ask for: a tempo of 360000 BPM makes every sample of an 8192-sample
+    block a 1/32 step, so the block carries about 8000 note-ons and as many note-offs. */
+void denseEngineBlock(benchmark::State& state)
+{
+    state.counters["eventsPerBlock"] = playEngineBlocks(state, 8192, 360000.0, true, false);
 }
 BENCHMARK(denseEngineBlock);
 
