@@ -28,11 +28,12 @@ namespace
 {
 constexpr int maximumBlockSize = 8192;
 constexpr int maximumBlocksPerInput = 48;
-// A stream ends early once the plug-in has played this many notes: more blocks of a dense
-// stream repeat what the first ones showed, and without the limit the fuzzer drifts to
-// inputs of tens of thousands of notes (each note adds to a loop's hit count, which counts
-// as new coverage), each costing as much as hundreds of ordinary inputs.
-constexpr int maximumNoteOnsPerInput = 1024;
+// A stream ends early once the plug-in has played this many notes (two rounds of the
+// largest chord): more blocks of a dense stream repeat what the first ones showed, and
+// without the limit the fuzzer drifts to inputs of tens of thousands of notes (each note
+// adds to a loop's hit count, which counts as new coverage), each costing as much as
+// hundreds of ordinary inputs.
+constexpr int maximumNoteOnsPerInput = 256;
 
 /** What the play head reports for the next block; a missing field stays empty. */
 class FuzzedPlayHead final : public juce::AudioPlayHead
