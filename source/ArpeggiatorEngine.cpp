@@ -1,6 +1,7 @@
 #include "ArpeggiatorEngine.h"
 
 #include "AlgorithmType.h"
+#include "MidiStatus.h"
 #include "ParameterSet.h"
 #include "algorithms/LinearAlgorithm.h"
 #include "algorithms/RandomAlgorithm.h"
@@ -8,12 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
-constexpr std::uint8_t noteOffStatus = 0x80;
-constexpr std::uint8_t noteOnStatus = 0x90;
-
 // A block is planned in parts of at most half a step, so that every step's note is
 // planned and sent however long the host's blocks are.
 constexpr double maximumPartSteps = 0.5;
@@ -35,8 +34,10 @@ void ArpeggiatorEngine::prepare(double newSampleRate, int)
     if (std::isfinite(newSampleRate) && newSampleRate > 0.0)
         sampleRate = newSampleRate;
     algorithmChangePending.store(true);
-    lastStepPosition = -1.0;
+    hasLastClockPosition = false;
     lastScheduledStep = -1.0;
+    lastStepLength = 0.0;
+    transport.countStepsFromZero();
     scheduledNotes.clear();
     heldNotes.clear();
     notesChanged = false;
@@ -65,12 +66,16 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
         selectAlgorithm(parameters.algorithm.load());
 
     updateTransport(samplesProcessed, playHead);
+    const bool justStopped = handleTransportChanges();
+    const double quarterNotes = blockQuarterNotes();
+    if (carryStepsOverLengthChange(quarterNotes) || hasClockPosition)
+        transport.setPosition(quarterNotes);
+
     const double blockSteps = numSamples / double(transport.samplesPerQuarter) / transport.stepLength;
     samplesPerStep =
         int(std::min(std::ceil(transport.stepLength * transport.samplesPerQuarter), 2147483647.0));
 
-    const bool justStopped = handleTransportChanges();
-    readIncomingMidi(midi);
+    readIncomingMidi(midi, numSamples, justStopped);
 
     // Every note-off still waiting goes out when the transport stops.
     if (justStopped)
@@ -106,8 +111,16 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
 
             // A note that ends where this one starts is switched off first.
             writeNoteOffsUpTo(offset);
-            if (const auto noteOn = generateNote(next.step, next.start, offset))
-                output.write(noteOn->data(), offset);
+            // A block too full for a note and its note-off leaves the step silent, like a
+            // step the probability leaves out.
+            if (hasRoomForAnotherNote())
+            {
+                if (const auto noteOn = generateNote(next, offset))
+                {
+                    output.write(noteOn->data(), offset);
+                    ++eventsWritten;
+                }
+            }
             scheduledNotes.remove(0);
         }
     }
@@ -117,9 +130,10 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     samplesProcessed += numSamples;
 }
 
-void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi)
+void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped)
 {
     passThrough.clear();
+    int passedThrough = 0;
     for (const auto event : midi)
     {
         const std::uint8_t* bytes = event.data;
@@ -129,14 +143,14 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi)
         const bool noteByteValid = size >= 2 && bytes[1] < 0x80;
         const bool velocityByteValid = size >= 3 && bytes[2] < 0x80;
 
-        if (status == noteOnStatus && noteByteValid && velocityByteValid && bytes[2] != 0)
+        if (status == midiNoteOnStatus && noteByteValid && velocityByteValid && bytes[2] != 0)
         {
             heldNotes.add(bytes[1]);
             notesChanged = true;
             continue;
         }
-        if ((status == noteOffStatus && noteByteValid) ||
-            (status == noteOnStatus && noteByteValid && velocityByteValid))
+        if ((status == midiNoteOffStatus && noteByteValid) ||
+            (status == midiNoteOnStatus && noteByteValid && velocityByteValid))
         {
             if (heldNotes.remove(bytes[1]))
             {
@@ -145,9 +159,54 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi)
             }
         }
         passThrough.addEvent(bytes, size, event.samplePosition);
+        ++passedThrough;
     }
-    midi.swapWith(passThrough);
+
+    eventsWritten = passedThrough;
+    if (passedThrough + pendingNoteOffs.size() <= maximumEventsPerBlock)
+    {
+        midi.swapWith(passThrough);
+        output.begin(midi);
+        return;
+    }
+
+    // The messages passing through would leave no room for every note-off that may fall
+    // due: the due note-offs go first, at the block's first sample, and the messages the
+    // host could not take anyway are left out. No note-on fits into such a block.
+    midi.clear();
     output.begin(midi);
+    eventsWritten = 0;
+    const std::int64_t lastOffset = transportJustStopped ? std::numeric_limits<std::int64_t>::max()
+                                                         : std::int64_t(std::max(0, numSamples - 1));
+    pendingNoteOffs.removeIf([&](const PendingNoteOff& entry)
+                             { return entry.endTicks - transport.blockStartTicks <= lastOffset; },
+                             [&](const PendingNoteOff& entry) { writeNoteOff(entry.note, 0); });
+
+    int keptBytes = 0;
+    int kept = 0;
+    for (const auto event : passThrough)
+    {
+        if (eventsWritten + kept >= maximumEventsPerBlock)
+            break;
+        keptBytes += int(sizeof(juce::int32) + sizeof(juce::uint16)) + event.numBytes;
+        ++kept;
+    }
+    midi.data.addArray(passThrough.data.begin(), keptBytes);
+    eventsWritten += kept;
+}
+
+bool ArpeggiatorEngine::hasRoomForAnotherNote() const noexcept
+{
+    // Room for the note-on, its own note-off and every note-off still waiting, any of which
+    // may fall due in this block.
+    return eventsWritten + 2 + pendingNoteOffs.size() <= maximumEventsPerBlock;
+}
+
+void ArpeggiatorEngine::writeNoteOff(int note, int offset)
+{
+    const std::uint8_t bytes[3]{midiNoteOffStatus, std::uint8_t(note & 0x7f), 0};
+    output.write(bytes, offset);
+    ++eventsWritten;
 }
 
 void ArpeggiatorEngine::writeNoteOffsUpTo(std::int64_t lastOffset)
@@ -156,19 +215,20 @@ void ArpeggiatorEngine::writeNoteOffsUpTo(std::int64_t lastOffset)
     pendingNoteOffs.removeIf(
         [&](const PendingNoteOff& entry) { return entry.endTicks - blockStart <= lastOffset; },
         [&](const PendingNoteOff& entry)
-        {
-            const std::uint8_t bytes[3]{noteOffStatus, std::uint8_t(entry.note & 0x7f), 0};
-            output.write(bytes, int(std::max<std::int64_t>(0, entry.endTicks - blockStart)));
-        });
+        { writeNoteOff(entry.note, int(std::max<std::int64_t>(0, entry.endTicks - blockStart))); });
+}
+
+void ArpeggiatorEngine::writeNoteOffsOfPitch(int note, int offset)
+{
+    const int pitch = note & 0x7f;
+    pendingNoteOffs.removeIf([&](const PendingNoteOff& entry) { return (entry.note & 0x7f) == pitch; },
+                             [&](const PendingNoteOff& entry) { writeNoteOff(entry.note, offset); });
 }
 
 void ArpeggiatorEngine::writeAllNoteOffsAt(int offset)
 {
     for (const auto& entry : pendingNoteOffs)
-    {
-        const std::uint8_t bytes[3]{noteOffStatus, std::uint8_t(entry.note & 0x7f), 0};
-        output.write(bytes, offset);
-    }
+        writeNoteOff(entry.note, offset);
     pendingNoteOffs.clear();
 }
 
@@ -176,6 +236,9 @@ void ArpeggiatorEngine::resetEngine(bool clearHeldNotes)
 {
     lastScheduledStep = -1.0;
     scheduledNotes.clear();
+    // Nothing is planned any more: the steps count from the new position.
+    lastStepLength = 0.0;
+    transport.countStepsFromZero();
     if (clearHeldNotes)
     {
         heldNotes.clear();

@@ -40,6 +40,11 @@ public:
     /** Room reserved in the MIDI buffers so that steady-state blocks do not allocate. */
     static constexpr int midiBufferReserveBytes = 8192;
 
+    /** The most events a block's output holds, passed-through messages included. JUCE's VST3
+        wrapper hands at most this many to the host and silently drops the rest, so a block
+        that would hold more leaves out note-ons, never a note-off. */
+    static constexpr int maximumEventsPerBlock = 2048;
+
     using ScheduledNotes = FixedCapacityList<ScheduledNote, scheduledNoteCapacity>;
     using PendingNoteOffs = FixedCapacityList<PendingNoteOff, pendingNoteOffCapacity>;
 
@@ -80,13 +85,18 @@ private:
     void updateTransport(std::int64_t blockStartTicks, juce::AudioPlayHead* playHead);
     double getStepLength(double tempo, int numerator, int denominator) const;
     bool handleTransportChanges();
-    void readIncomingMidi(juce::MidiBuffer& midi);
+    double blockQuarterNotes() const noexcept;
+    bool carryStepsOverLengthChange(double quarterNotes);
+    void readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped);
     void scheduleSteps(double position);
     void scheduleNote(double position, double step, bool allowAdvance);
-    std::optional<NoteOnBytes> generateNote(double step, double start, int noteOnOffset);
+    std::optional<NoteOnBytes> generateNote(const ScheduledNote& planned, int noteOnOffset);
     double getGate(double step) const;
+    void writeNoteOff(int note, int offset);
     void writeNoteOffsUpTo(std::int64_t lastOffset);
+    void writeNoteOffsOfPitch(int note, int offset);
     void writeAllNoteOffsAt(int offset);
+    bool hasRoomForAnotherNote() const noexcept;
     void advanceFreeRunningClock(int numSamples);
     void resetEngine(bool clearHeldNotes);
 
@@ -105,8 +115,31 @@ private:
     AlgorithmBase* currentAlgorithm = nullptr;
     double lastScheduledStep = -1.0;
     bool wasPlaying = false;
-    double lastStepPosition = -1.0;
     double freeRunSamples = 0.0;
+
+    // Backward jumps are seen on the clock itself: the host's quarter-note position while
+    // the transport plays, the free-running sample count while it is stopped.
+    double clockPosition = 0.0;
+    bool hasClockPosition = false; // the block has a position (the host may leave it out)
+    double lastClockPosition = 0.0;
+    bool hasLastClockPosition = false;
+
+    // The step length of the previous block, to carry the plans over a change of it.
+    double tempo = 120.0;
+    bool stepsAreTime = false; // "msec" steps: evenly spaced in time, not on the song's grid
+    double lastStepLength = 0.0; // 0: nothing to carry over
+    double lastStepSeconds = 0.0;
+    double lastTempo = 120.0;
+    std::uint32_t stepCount = 0;          // the count new plans belong to (ScheduledNote::stepCount)
+    std::uint32_t algorithmStepCount = 0; // the count of the last step the algorithm was given
+
+    // The free-running clock in quarter notes: anchored anew when the tempo changes while
+    // the transport is stopped, so that the position carries on instead of jumping.
+    double freeRunOriginSamples = 0.0;
+    double freeRunOriginQuarterNotes = 0.0;
+    int freeRunSamplesPerQuarter = 0;
+
+    int eventsWritten = 0; // in the current block, passed-through messages included
 
     std::int64_t samplesProcessed = 0;
     int samplesPerStep = 1; // of the current block, rounded up

@@ -2,6 +2,7 @@
 
 #include "ArpeggiatorEngine.h"
 
+#include "MidiStatus.h"
 #include "ParameterSet.h"
 #include "algorithms/AlgorithmBase.h"
 #include "random/HashRandom.h"
@@ -9,9 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(double step, [[maybe_unused]] double start,
+std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(const ScheduledNote& planned,
                                                                               int noteOnOffset)
 {
+    const double step = planned.step;
     if (heldNotes.isEmpty())
     {
         if (currentAlgorithm != nullptr)
@@ -27,10 +29,22 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(do
     if (currentAlgorithm == nullptr)
         return std::nullopt; // the setting named no algorithm when the first was chosen
 
+    // After a change of step length renumbered the steps, the first note counts as the step
+    // after the previous note, not as a jump.
+    if (planned.stepCount != algorithmStepCount)
+    {
+        currentAlgorithm->continueCountAfter(step - 1.0);
+        algorithmStepCount = planned.stepCount;
+    }
+
     const int note = currentAlgorithm->getNextNote(step, heldNotes, notesChanged);
     notesChanged = false;
     if (note < 0)
         return std::nullopt;
+
+    // A note of this pitch still sounding ends here: its later note-off would otherwise end
+    // the new note early.
+    writeNoteOffsOfPitch(note, noteOnOffset);
 
     // Without room for its note-off the note would hang: it is not sent.
     if (pendingNoteOffs.isFull())
@@ -65,7 +79,7 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(do
                          [](std::int64_t end, const PendingNoteOff& entry) { return end < entry.endTicks; });
     pendingNoteOffs.insert(int(laterEnd - pendingNoteOffs.begin()), noteOff);
 
-    return NoteOnBytes{0x90, std::uint8_t(note & 0x7f), velocityByte};
+    return NoteOnBytes{midiNoteOnStatus, std::uint8_t(note & 0x7f), velocityByte};
 }
 
 double ArpeggiatorEngine::getGate(double step) const

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -27,14 +28,17 @@ int toIntRoundedUp(double value) noexcept
 void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::AudioPlayHead* playHead)
 {
     transport.blockStartTicks = blockStartTicks;
-    double tempo = defaultTempo;
+    tempo = defaultTempo;
     int numerator = defaultNumerator;
     int denominator = defaultDenominator;
+    bool informed = false;
+    std::optional<double> hostPosition;
 
     if (playHead != nullptr)
     {
         if (const auto position = playHead->getPosition())
         {
+            informed = true;
             transport.isPlaying = position->getIsPlaying();
 
             // A tempo or time signature the arithmetic cannot use counts as missing.
@@ -46,29 +50,61 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
                 numerator = signature->numerator;
                 denominator = signature->denominator;
             }
-            transport.stepLength = getStepLength(tempo, numerator, denominator);
             if (const auto ppq = position->getPpqPosition(); ppq && std::isfinite(*ppq))
-                transport.setPosition(*ppq);
+                hostPosition = *ppq;
         }
     }
 
-    // The tempo counts beats of the time signature's denominator per minute.
-    const double beatLength = 4.0 / denominator;
-    transport.samplesPerQuarter = toIntRoundedUp(sampleRate * 60.0 / (beatLength * tempo));
+    // Hosts give the tempo in quarter notes per minute, whatever the time signature.
+    transport.samplesPerQuarter = toIntRoundedUp(sampleRate * 60.0 / tempo);
+    stepsAreTime = parameters.speed_type->getIndex() == speedTypeMsec;
 
-    if (!transport.isPlaying)
-    {
+    // Without position information a playing transport keeps its step length and position.
+    if (informed || !transport.isPlaying)
         transport.stepLength = getStepLength(tempo, numerator, denominator);
-        transport.setPosition(freeRunSamples / transport.samplesPerQuarter);
+
+    hasClockPosition = false;
+    if (transport.isPlaying)
+    {
+        if (hostPosition)
+        {
+            clockPosition = *hostPosition;
+            hasClockPosition = true;
+        }
+    }
+    else
+    {
+        // A tempo change while stopped re-anchors the clock, so its position carries on.
+        if (freeRunSamplesPerQuarter > 0 && freeRunSamplesPerQuarter != transport.samplesPerQuarter &&
+            freeRunSamples > 0.0)
+        {
+            freeRunOriginQuarterNotes += (freeRunSamples - freeRunOriginSamples) / freeRunSamplesPerQuarter;
+            freeRunOriginSamples = freeRunSamples;
+        }
+        freeRunSamplesPerQuarter = transport.samplesPerQuarter;
+        clockPosition = freeRunSamples;
+        hasClockPosition = true;
     }
 
-    const double stepsPerSecond = (beatLength * tempo) / (transport.stepLength * 60.0);
-    transport.ticksPerStep = std::int64_t(std::clamp(sampleRate / stepsPerSecond, 1.0, 9.0e15));
+    transport.ticksPerStep =
+        std::int64_t(std::clamp(sampleRate / (tempo / (transport.stepLength * 60.0)), 1.0, 9.0e15));
 }
 
-double ArpeggiatorEngine::getStepLength(double tempo, int numerator, int denominator) const
+double ArpeggiatorEngine::blockQuarterNotes() const noexcept
 {
-    const double beatLength = 4.0 / denominator;
+    if (!hasClockPosition)
+    {
+        // The position of the previous block, as its step length counted it.
+        const double length = lastStepLength > 0.0 ? lastStepLength : transport.stepLength;
+        return transport.originQuarterNotes + (transport.stepPosition - transport.originStep) * length;
+    }
+    if (transport.isPlaying)
+        return clockPosition;
+    return freeRunOriginQuarterNotes + (freeRunSamples - freeRunOriginSamples) / transport.samplesPerQuarter;
+}
+
+double ArpeggiatorEngine::getStepLength(double currentTempo, int numerator, int denominator) const
+{
     double length = 1.0;
     switch (parameters.speed_type->getIndex())
     {
@@ -78,10 +114,11 @@ double ArpeggiatorEngine::getStepLength(double tempo, int numerator, int denomin
                 .quarterNotes;
         break;
     case speedTypeBar:
-        length = numerator * beatLength / parameters.speed_bar->get();
+        // A bar of numerator notes of 1/denominator: a 6/8 bar is three quarter notes.
+        length = numerator * (4.0 / denominator) / parameters.speed_bar->get();
         break;
     case speedTypeMsec:
-        length = parameters.speed_msec->get() / (1000.0 / (tempo / 60.0 * beatLength));
+        length = parameters.speed_msec->get() / (1000.0 / (currentTempo / 60.0));
         break;
     default:
         break;
@@ -95,20 +132,81 @@ bool ArpeggiatorEngine::handleTransportChanges()
     const bool playingChanged = transport.isPlaying != wasPlaying;
     wasPlaying = transport.isPlaying;
 
-    if (transport.stepPosition < lastStepPosition)
+    // Only a clock that really moved back is a jump; a start or stop resets in any case.
+    bool movedBack = false;
+    if (hasClockPosition)
+    {
+        movedBack = !playingChanged && hasLastClockPosition && clockPosition < lastClockPosition;
+        lastClockPosition = clockPosition;
+        hasLastClockPosition = true;
+    }
+
+    if (movedBack)
     {
         // In Cubase a loop or relocation keeps the held chord playing from the new place;
         // elsewhere the held notes are forgotten.
-        lastStepPosition = transport.stepPosition;
-        resetEngine(!(isCubase(hostType) && !playingChanged));
+        resetEngine(!isCubase(hostType));
     }
-    else
+    else if (playingChanged)
     {
-        lastStepPosition = transport.stepPosition;
-        if (playingChanged)
-            resetEngine(true);
+        resetEngine(true);
     }
     return playingChanged && !transport.isPlaying;
+}
+
+bool ArpeggiatorEngine::carryStepsOverLengthChange(double quarterNotes)
+{
+    const double newLength = transport.stepLength;
+    const double newSeconds =
+        stepsAreTime ? parameters.speed_msec->get() / 1000.0 : newLength * 60.0 / tempo;
+    const double oldLength = lastStepLength;
+    const double oldSeconds = lastStepSeconds;
+    lastStepLength = newLength;
+    lastStepSeconds = newSeconds;
+    if (oldLength <= 0.0 || newLength == oldLength)
+        return false;
+
+    // The position and the plans as the previous block's step length counted them.
+    const double oldSteps = transport.originStep + (quarterNotes - transport.originQuarterNotes) / oldLength;
+    const auto oldQuarterNotesAt = [&](double steps)
+    { return transport.originQuarterNotes + (steps - transport.originStep) * oldLength; };
+
+    if (stepsAreTime)
+    {
+        // Time steps: the last step planned (or the step in progress, when none after it is
+        // planned) keeps its start, and the steps after it follow one new step length apart.
+        // Their numbers count on. A step already longer than the new length ends at once.
+        const auto split = TransportInfo::splitStepPosition(oldSteps);
+        const double anchor =
+            lastScheduledStep != -1.0 && lastScheduledStep > split.index ? lastScheduledStep : split.index;
+        double ratio = oldSeconds / newSeconds;
+        if (!std::isfinite(ratio) || ratio <= 0.0)
+            ratio = 1.0;
+        double newSteps = anchor + (oldSteps - anchor) * ratio;
+        const bool stepEndsNow = newSteps > anchor + 1.0;
+        if (stepEndsNow)
+            newSteps = anchor + 1.0;
+        for (auto& planned : scheduledNotes)
+        {
+            planned.start = anchor + (planned.start - anchor) * ratio;
+            if (stepEndsNow)
+                planned.start = std::min(planned.start, newSteps);
+        }
+        transport.originQuarterNotes = quarterNotes;
+        transport.originStep = newSteps;
+        return true;
+    }
+
+    // Grid steps: counted from position zero in the new length. Planned notes keep their
+    // moment, and the next step planned is the first one that begins after the last one
+    // planned, so no step boundary is left out and no moment gets two notes.
+    if (lastScheduledStep != -1.0)
+        lastScheduledStep = TransportInfo::splitStepPosition(oldQuarterNotesAt(lastScheduledStep) / newLength).index;
+    for (auto& planned : scheduledNotes)
+        planned.start = oldQuarterNotesAt(planned.start) / newLength;
+    transport.countStepsFromZero();
+    ++stepCount;
+    return true;
 }
 
 void ArpeggiatorEngine::scheduleSteps(double position)
@@ -137,7 +235,7 @@ void ArpeggiatorEngine::scheduleNote(double position, double step, bool allowAdv
     const double start = step + double(shift) / 100.0;
     if (start >= position)
     {
-        const ScheduledNote note{step, start};
+        const ScheduledNote note{step, start, stepCount};
         const auto laterStart =
             std::upper_bound(scheduledNotes.begin(), scheduledNotes.end(), start,
                              [](double value, const ScheduledNote& entry) { return value < entry.start; });
@@ -156,7 +254,11 @@ void ArpeggiatorEngine::advanceFreeRunningClock(int numSamples)
     if (transport.isPlaying)
         return;
     if (heldNotes.isEmpty() && pendingNoteOffs.isEmpty())
+    {
         freeRunSamples = 0.0;
+        freeRunOriginSamples = 0.0;
+        freeRunOriginQuarterNotes = 0.0;
+    }
     else
         freeRunSamples += numSamples;
 }

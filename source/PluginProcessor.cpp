@@ -69,7 +69,7 @@ bool PluginProcessor::hasEditor() const { return true; }
 int PluginProcessor::getNumPrograms() { return 1; }
 int PluginProcessor::getCurrentProgram() { return 0; }
 void PluginProcessor::setCurrentProgram(int) {}
-const juce::String PluginProcessor::getProgramName(int) { return {}; }
+const juce::String PluginProcessor::getProgramName(int) { return "Default"; }
 void PluginProcessor::changeProgramName(int, const juce::String&) {}
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)

@@ -36,7 +36,7 @@ struct TransportInfo
     /** Stores a position given in quarter notes and derives the step fields. */
     void setPosition(double quarterNotes) noexcept
     {
-        stepPosition = quarterNotes / stepLength;
+        stepPosition = originStep + (quarterNotes - originQuarterNotes) / stepLength;
         const auto split = splitStepPosition(stepPosition);
         stepIndex = split.index;
         stepFraction = split.fraction;
@@ -50,4 +50,22 @@ struct TransportInfo
     std::int64_t blockStartTicks = 0; // the sample clock at the block's first sample
     std::int64_t ticksPerStep = 1;    // samples per step on the sample clock
     double stepLength = 1.0;          // quarter notes
+
+    /** Where the step count is anchored: step `originStep` lies at `originQuarterNotes`.
+        Steps on the song's grid are counted from position zero (both 0); "msec" steps that
+        carried on through a change of step length count on from where the change left them. */
+    double originQuarterNotes = 0.0;
+    double originStep = 0.0;
+
+    /** The quarter-note position at which the given step position lies. */
+    double quarterNotesAt(double steps) const noexcept
+    {
+        return originQuarterNotes + (steps - originStep) * stepLength;
+    }
+
+    void countStepsFromZero() noexcept
+    {
+        originQuarterNotes = 0.0;
+        originStep = 0.0;
+    }
 };

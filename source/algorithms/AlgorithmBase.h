@@ -17,6 +17,10 @@ public:
     /** Called instead of getNextNote when a step falls due with nothing held. */
     virtual void reset() {}
 
+    /** The steps were renumbered (the step length changed): an order that counts the steps
+        since its previous note takes `step` as the step of that note. */
+    virtual void continueCountAfter(double /*step*/) {}
+
     /** The AlgorithmType number of this object. */
     virtual int getType() const = 0;
 

@@ -33,6 +33,11 @@ LinearAlgorithm::LinearAlgorithm(LinearParameters& linearSettings) : settings(li
     loadSettings();
 }
 
+void LinearAlgorithm::continueCountAfter(double step)
+{
+    lastStep = toStepNumber(step);
+}
+
 int LinearAlgorithm::getType() const
 {
     return AlgorithmType::Linear;

@@ -16,6 +16,7 @@ public:
     explicit LinearAlgorithm(LinearParameters& settings);
 
     int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) override;
+    void continueCountAfter(double step) override;
     int getType() const override;
     void startFresh() override;
 

@@ -86,6 +86,11 @@ void SpiralAlgorithm::reset() noexcept
     counter = 0;
 }
 
+void SpiralAlgorithm::continueCountAfter(double step) noexcept
+{
+    lastStep = wholeStep(step);
+}
+
 int SpiralAlgorithm::getType() const noexcept
 {
     return AlgorithmType::Spiral;

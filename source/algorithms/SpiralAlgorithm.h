@@ -32,6 +32,7 @@ public:
 
     int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) noexcept override;
     void reset() noexcept override;
+    void continueCountAfter(double step) noexcept override;
     int getType() const noexcept override;
     void startFresh() noexcept override;
 

@@ -86,7 +86,7 @@ public:
     {
         transportAt = [=](std::int64_t sample) -> std::optional<HostTransport>
         {
-            const double samplesPerQuarter = sampleRate * 60.0 / (4.0 / denominator * bpm);
+            const double samplesPerQuarter = sampleRate * 60.0 / bpm; // the tempo counts quarter notes
             return HostTransport{true, bpm, numerator, denominator, double(sample) / samplesPerQuarter};
         };
     }

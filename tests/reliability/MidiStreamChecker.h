@@ -23,6 +23,10 @@ public:
     std::string checkBlock(const juce::MidiBuffer& input, const juce::MidiBuffer& output, int numSamples)
     {
         ++blocks;
+        // A VST3 host takes at most this many events of a block and drops the rest.
+        if (output.getNumEvents() > maximumEventsPerBlock)
+            return "block " + std::to_string(blocks) + " holds " + std::to_string(output.getNumEvents()) +
+                   " events, more than a VST3 host takes";
         // Pass-through events keep their order, so each is searched for from the first input
         // event not yet matched; the events are views into the two buffers (no copies).
         unmatchedInput.clear();
@@ -44,6 +48,9 @@ public:
                     return fault("note-on on another channel than 1", event);
                 if (event.position < 0 || event.position > numSamples - 3)
                     return fault("note-on outside the block or in its last two samples", event);
+                // The earlier note's late note-off would cut the new note short.
+                if (sounding[bytes[1]] > 0)
+                    return fault("note-on of a pitch that is already sounding on that channel", event);
                 ++sounding[bytes[1]];
                 ++noteOns;
             }
@@ -84,6 +91,8 @@ public:
     }
 
     int noteOnCount() const noexcept { return noteOns; }
+
+    static constexpr int maximumEventsPerBlock = 2048;
 
 private:
     /** An event as a view into its buffer. */

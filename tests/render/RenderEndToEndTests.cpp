@@ -190,6 +190,20 @@ TEST_F(RenderTest, EachNoteOrderPlaysItsFigureInEighths)
     }
 }
 
+TEST_F(RenderTest, ASixEightFilePlaysOnItsEighthNoteGrid)
+{
+    // Four bars of 6/8 at 120 BPM (a quarter-note tempo): two of A minor, two of E major.
+    const auto input = juce::File(NOTEWEFT_EXAMPLES_DIR).getChildFile("six-eight.mid");
+    const auto notes = notesIn(render(input, "six-eight-out.mid", {"--algorithm", "linear", "--set", "speed=1/8"}));
+    ASSERT_EQ(notes.size(), 24u);
+    for (std::size_t s = 0; s < notes.size(); ++s)
+    {
+        EXPECT_EQ(notes[s].tick, static_cast<double>(s * eighth)) << "step " << s;
+        EXPECT_EQ(notes[s].length, static_cast<double>(eighth)) << "step " << s;
+    }
+    EXPECT_EQ(notes[12].note, 56) << "the second chord starts on the third bar";
+}
+
 TEST_F(RenderTest, RandomOrderDealsEveryNoteOncePerCycleAndReplaceNeverRepeats)
 {
     const auto input = write("chord.mid", chordFile({{0, cMajor}}, 4 * bar));

@@ -13,8 +13,9 @@ TEST(ProcessorShell, AnswersToTheHost)
     EXPECT_TRUE(processor.hasEditor());
     EXPECT_EQ(processor.getNumPrograms(), 1);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
-    EXPECT_EQ(processor.getProgramName(0), "");
-    EXPECT_EQ(processor.getProgramName(5), "");
+    // Hosts list the one program in their preset menus; a blank name fails VST3 validation.
+    EXPECT_EQ(processor.getProgramName(0), "Default");
+    EXPECT_EQ(processor.getProgramName(5), "Default");
     EXPECT_FALSE(processor.supportsDoublePrecisionProcessing());
     EXPECT_FALSE(processor.supportsMPE());
 

@@ -381,7 +381,8 @@ void HostedPlugin::setPluginState(const juce::MemoryBlock& pluginState)
 
 double ppqAt(const Passage& passage, std::int64_t samples)
 {
-    const double quarterNotesPerSecond = passage.bpm / 60.0 * 4.0 / passage.denominator;
+    // Hosts count the tempo in quarter notes per minute, whatever the time signature.
+    const double quarterNotesPerSecond = passage.bpm / 60.0;
     return passage.startPpq + static_cast<double>(samples) / passage.sampleRate * quarterNotesPerSecond;
 }
 

@@ -177,11 +177,31 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
     std::size_t nextInput = 0;
     const std::int64_t progressInterval = 256;
 
+    // A play head states one tempo and time signature per block, so blocks also end where the
+    // file changes either: a note starting at a change then gets the new tempo's length.
+    std::vector<std::int64_t> changeSamples;
+    for (const auto& tempo : input.tempoMap.getTempos())
+        changeSamples.push_back(timeline.sampleAtTick(tempo.tick));
+    for (const auto& signature : input.tempoMap.getTimeSignatures())
+        changeSamples.push_back(timeline.sampleAtTick(signature.tick));
+    std::sort(changeSamples.begin(), changeSamples.end());
+    auto nextChange = changeSamples.begin();
+
     // Every block but the last plays; the last one stops the transport where playing ended.
-    for (std::int64_t block = 0; block <= playingBlocks; ++block)
+    const std::int64_t playingEnd = playingBlocks * blockSize;
+    std::int64_t start = 0;
+    std::int64_t blocks = 0;
+    for (bool playing = true;; playing = start < playingEnd)
     {
-        const bool playing = block < playingBlocks;
-        const std::int64_t start = std::min(block, playingBlocks) * blockSize;
+        std::int64_t length = blockSize;
+        if (playing)
+        {
+            while (nextChange != changeSamples.end() && *nextChange <= start)
+                ++nextChange;
+            length = std::min(blockSize, playingEnd - start);
+            if (nextChange != changeSamples.end())
+                length = std::min(length, *nextChange - start);
+        }
         const auto transport = timeline.transportAt(start, playing);
 
         midi.clear();
@@ -189,7 +209,7 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
         {
             const auto& event = input.events[nextInput];
             const auto sample = timeline.sampleAtTick(event.tick);
-            if (sample >= start + blockSize)
+            if (sample >= start + length)
                 break;
             midi.addEvent(event.message, static_cast<int>(std::max<std::int64_t>(0, sample - start)));
             ++result.eventsIn;
@@ -197,7 +217,7 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
             ++nextInput;
         }
 
-        processor.processBlock(transport, static_cast<int>(blockSize), midi);
+        processor.processBlock(transport, static_cast<int>(length), midi);
 
         for (const auto metadata : midi)
         {
@@ -205,8 +225,11 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
             output.push_back({tick, metadata.getMessage()});
         }
 
-        if (progress && block % progressInterval == 0)
-            progress(static_cast<double>(block) / static_cast<double>(playingBlocks + 1));
+        if (progress && blocks++ % progressInterval == 0)
+            progress(static_cast<double>(start) / static_cast<double>(playingEnd + blockSize));
+        if (!playing)
+            break;
+        start += length;
     }
 
     result.samples = (playingBlocks + 1) * blockSize;
