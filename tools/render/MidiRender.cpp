@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -30,7 +31,13 @@ bool isNoteOff(const juce::MidiMessage& m)
 class Timeline
 {
 public:
-    Timeline(const TempoMap& map, double rate) : tempoMap(map), sampleRate(rate) {}
+    Timeline(const TempoMap& map, double rate) : tempoMap(map), sampleRate(rate)
+    {
+        for (const auto& tempo : tempoMap.getTempos())
+            tempoSamples.push_back(sampleAtTick(tempo.tick));
+        for (const auto& signature : tempoMap.getTimeSignatures())
+            signatureSamples.push_back(sampleAtTick(signature.tick));
+    }
 
     std::int64_t sampleAtTick(double tick) const
     {
@@ -42,24 +49,83 @@ public:
         return tempoMap.tickAtSeconds(static_cast<double>(sample) / sampleRate);
     }
 
+    /** The samples where the tempo or the time signature changes, in order. */
+    std::vector<std::int64_t> changeSamples() const
+    {
+        auto samples = tempoSamples;
+        samples.insert(samples.end(), signatureSamples.begin(), signatureSamples.end());
+        std::sort(samples.begin(), samples.end());
+        return samples;
+    }
+
     BlockTransport transportAt(std::int64_t sample, bool playing) const
     {
-        const double tick = tickAtSample(sample);
-        const auto signature = tempoMap.timeSignatureAtTick(tick);
+        // A change takes effect from the sample it was rounded to, also where that sample's
+        // own tick, read back, falls a hair before the change.
+        const auto& tempo = tempoMap.getTempos()[lastAtOrBefore(tempoSamples, sample)];
+        const auto& signature = tempoMap.getTimeSignatures()[lastAtOrBefore(signatureSamples, sample)];
+        const double tick = std::max(tickAtSample(sample), 0.0);
+        const double ticksPerQuarter = tempoMap.getTicksPerQuarterNote();
+
         BlockTransport transport;
         transport.isPlaying = playing;
-        transport.ppqPosition = tick / tempoMap.getTicksPerQuarterNote();
-        transport.bpm = tempoMap.beatsPerMinuteAtTick(tick);
+        transport.ppqPosition = tick / ticksPerQuarter;
+        transport.bpm = tempo.beatsPerMinute;
         transport.numerator = signature.numerator;
         transport.denominator = signature.denominator;
+        transport.ppqPositionOfLastBarStart =
+            tempoMap.lastBarStartTick(std::max(tick, signature.tick)) / ticksPerQuarter;
         transport.timeInSamples = sample;
         return transport;
     }
 
 private:
+    static std::size_t lastAtOrBefore(const std::vector<std::int64_t>& samples, std::int64_t sample)
+    {
+        const auto after = std::upper_bound(samples.begin(), samples.end(), sample);
+        return after == samples.begin() ? 0 : static_cast<std::size_t>(after - samples.begin() - 1);
+    }
+
     const TempoMap& tempoMap;
     double sampleRate;
+    std::vector<std::int64_t> tempoSamples;
+    std::vector<std::int64_t> signatureSamples;
 };
+
+/** A message that is not a note-on or note-off, at its sample: what a render must hand back
+    untouched. */
+struct PlacedMessage
+{
+    std::int64_t sample = 0;
+    std::vector<std::uint8_t> bytes;
+
+    bool operator<(const PlacedMessage& other) const
+    {
+        return sample < other.sample || (sample == other.sample && bytes < other.bytes);
+    }
+};
+
+bool isNoteMessage(const juce::MidiMessage& m)
+{
+    return m.isNoteOnOrOff();
+}
+
+PlacedMessage placed(const juce::MidiMessage& message, std::int64_t sample)
+{
+    const auto* data = message.getRawData();
+    return {sample, std::vector<std::uint8_t>(data, data + message.getRawDataSize())};
+}
+
+/** How many of `sent` are missing from `received` (same bytes at the same sample). */
+int countMissing(std::vector<PlacedMessage> sent, std::vector<PlacedMessage> received)
+{
+    std::sort(sent.begin(), sent.end());
+    std::sort(received.begin(), received.end());
+    std::vector<PlacedMessage> missing;
+    std::set_difference(sent.begin(), sent.end(), received.begin(), received.end(),
+                        std::back_inserter(missing));
+    return static_cast<int>(missing.size());
+}
 } // namespace
 
 std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
@@ -67,9 +133,17 @@ std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
 {
     juce::MidiFile file;
     juce::MemoryInputStream stream(fileBytes, false);
-    if (fileBytes.isEmpty() || !file.readFrom(stream, true))
+    int fileType = 0;
+    if (fileBytes.isEmpty() || !file.readFrom(stream, true, &fileType))
     {
         error = "not a Standard MIDI File, or a damaged one";
+        return std::nullopt;
+    }
+    if (fileType == 2)
+    {
+        // Each track of a format 2 file is a song of its own, with its own tempo map.
+        error = "a format 2 MIDI file holds separate songs, one per track; only format 0 and 1 files can be "
+                "played";
         return std::nullopt;
     }
     if (file.getTimeFormat() <= 0)
@@ -165,13 +239,19 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
     const Timeline timeline(input.tempoMap, settings.sampleRate);
     const std::int64_t blockSize = std::max(1, settings.blockSize);
 
-    // Whole blocks, as a host plays them, up to the file's end plus the tail.
-    const auto endSample = timeline.sampleAtTick(input.endTick) +
-                           static_cast<std::int64_t>(std::ceil(settings.tailSeconds * settings.sampleRate));
-    const std::int64_t playingBlocks = std::max<std::int64_t>(1, (endSample + blockSize - 1) / blockSize);
+    // The transport plays up to the file's end plus the tail (at least one sample past the
+    // file's last message, so that it is played) and stops exactly there. The stopping block
+    // is one sample long, so the notes still sounding end on the stop's own tick.
+    const auto lastMessageSample = timeline.sampleAtTick(input.endTick);
+    const std::int64_t playingEnd =
+        lastMessageSample + std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(
+                                                          settings.tailSeconds * settings.sampleRate)));
+    constexpr std::int64_t stoppingBlockLength = 1;
 
     RenderResult result;
     std::vector<RenderInput::Event> output;
+    std::vector<PlacedMessage> otherMessagesSent;
+    std::vector<PlacedMessage> otherMessagesReceived;
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
     std::size_t nextInput = 0;
@@ -179,21 +259,15 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
 
     // A play head states one tempo and time signature per block, so blocks also end where the
     // file changes either: a note starting at a change then gets the new tempo's length.
-    std::vector<std::int64_t> changeSamples;
-    for (const auto& tempo : input.tempoMap.getTempos())
-        changeSamples.push_back(timeline.sampleAtTick(tempo.tick));
-    for (const auto& signature : input.tempoMap.getTimeSignatures())
-        changeSamples.push_back(timeline.sampleAtTick(signature.tick));
-    std::sort(changeSamples.begin(), changeSamples.end());
+    const auto changeSamples = timeline.changeSamples();
     auto nextChange = changeSamples.begin();
 
-    // Every block but the last plays; the last one stops the transport where playing ended.
-    const std::int64_t playingEnd = playingBlocks * blockSize;
+    // Blocks play until the stop; one more block, with the transport stopped, follows it.
     std::int64_t start = 0;
     std::int64_t blocks = 0;
     for (bool playing = true;; playing = start < playingEnd)
     {
-        std::int64_t length = blockSize;
+        std::int64_t length = stoppingBlockLength;
         if (playing)
         {
             while (nextChange != changeSamples.end() && *nextChange <= start)
@@ -208,12 +282,14 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
         while (playing && nextInput < input.events.size())
         {
             const auto& event = input.events[nextInput];
-            const auto sample = timeline.sampleAtTick(event.tick);
+            const auto sample = std::max<std::int64_t>(start, timeline.sampleAtTick(event.tick));
             if (sample >= start + length)
                 break;
-            midi.addEvent(event.message, static_cast<int>(std::max<std::int64_t>(0, sample - start)));
+            midi.addEvent(event.message, static_cast<int>(sample - start));
             ++result.eventsIn;
             result.notesIn += isNoteOn(event.message) ? 1 : 0;
+            if (!isNoteMessage(event.message))
+                otherMessagesSent.push_back(placed(event.message, sample));
             ++nextInput;
         }
 
@@ -221,18 +297,24 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
 
         for (const auto metadata : midi)
         {
-            const auto tick = std::round(timeline.tickAtSample(start + metadata.samplePosition));
-            output.push_back({tick, metadata.getMessage()});
+            const auto sample = start + metadata.samplePosition;
+            const auto message = metadata.getMessage();
+            output.push_back({std::round(timeline.tickAtSample(sample)), message});
+            if (!isNoteMessage(message))
+                otherMessagesReceived.push_back(placed(message, sample));
         }
 
         if (progress && blocks++ % progressInterval == 0)
-            progress(static_cast<double>(start) / static_cast<double>(playingEnd + blockSize));
+            progress(static_cast<double>(start) / static_cast<double>(playingEnd));
         if (!playing)
             break;
         start += length;
     }
 
-    result.samples = (playingBlocks + 1) * blockSize;
+    result.otherMessagesIn = static_cast<int>(otherMessagesSent.size());
+    result.otherMessagesMissing =
+        countMissing(std::move(otherMessagesSent), std::move(otherMessagesReceived));
+    result.samples = start + stoppingBlockLength;
     result.seconds = static_cast<double>(result.samples) / settings.sampleRate;
     result.endTick = std::max(input.endTick, timeline.tickAtSample(result.samples));
 
