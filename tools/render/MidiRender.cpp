@@ -92,16 +92,16 @@ private:
     std::vector<std::int64_t> signatureSamples;
 };
 
-/** A message that is not a note-on or note-off, at its sample: what a render must hand back
-    untouched. */
+/** A message that is not a note-on or note-off, at the tick the output file gives it: what a
+    render must hand back untouched. */
 struct PlacedMessage
 {
-    std::int64_t sample = 0;
+    double tick = 0.0;
     std::vector<std::uint8_t> bytes;
 
     bool operator<(const PlacedMessage& other) const
     {
-        return sample < other.sample || (sample == other.sample && bytes < other.bytes);
+        return tick < other.tick || (tick == other.tick && bytes < other.bytes);
     }
 };
 
@@ -110,13 +110,13 @@ bool isNoteMessage(const juce::MidiMessage& m)
     return m.isNoteOnOrOff();
 }
 
-PlacedMessage placed(const juce::MidiMessage& message, std::int64_t sample)
+PlacedMessage placed(const juce::MidiMessage& message, double tick)
 {
     const auto* data = message.getRawData();
-    return {sample, std::vector<std::uint8_t>(data, data + message.getRawDataSize())};
+    return {tick, std::vector<std::uint8_t>(data, data + message.getRawDataSize())};
 }
 
-/** How many of `sent` are missing from `received` (same bytes at the same sample). */
+/** How many of `sent` are missing from `received` (same bytes at the same tick). */
 int countMissing(std::vector<PlacedMessage> sent, std::vector<PlacedMessage> received)
 {
     std::sort(sent.begin(), sent.end());
@@ -288,8 +288,9 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
             midi.addEvent(event.message, static_cast<int>(sample - start));
             ++result.eventsIn;
             result.notesIn += isNoteOn(event.message) ? 1 : 0;
+            // Where the output would have it, had it come through untouched.
             if (!isNoteMessage(event.message))
-                otherMessagesSent.push_back(placed(event.message, sample));
+                otherMessagesSent.push_back(placed(event.message, std::round(timeline.tickAtSample(sample))));
             ++nextInput;
         }
 
@@ -297,11 +298,11 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
 
         for (const auto metadata : midi)
         {
-            const auto sample = start + metadata.samplePosition;
+            const auto tick = std::round(timeline.tickAtSample(start + metadata.samplePosition));
             const auto message = metadata.getMessage();
-            output.push_back({std::round(timeline.tickAtSample(sample)), message});
+            output.push_back({tick, message});
             if (!isNoteMessage(message))
-                otherMessagesReceived.push_back(placed(message, sample));
+                otherMessagesReceived.push_back(placed(message, tick));
         }
 
         if (progress && blocks++ % progressInterval == 0)

@@ -71,7 +71,7 @@ struct RenderResult
     int eventsOut = 0;
     int notesOut = 0;
     // Messages other than note-ons and note-offs: how many went in, and how many of them did
-    // not come out as they went in (the same bytes at the same sample).
+    // not come out as they went in (the same bytes at the same tick of the output).
     int otherMessagesIn = 0;
     int otherMessagesMissing = 0;
     double seconds = 0.0; // the length played, tail included
