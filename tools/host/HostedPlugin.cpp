@@ -98,6 +98,8 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> ScriptedPlayHead::getPosition(
         info.setTimeSignature(*state.timeSignature);
     if (state.ppqPosition)
         info.setPpqPosition(*state.ppqPosition);
+    if (state.ppqPositionOfLastBarStart)
+        info.setPpqPositionOfLastBarStart(*state.ppqPositionOfLastBarStart);
     return info;
 }
 
