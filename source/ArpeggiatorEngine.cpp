@@ -40,6 +40,7 @@ void ArpeggiatorEngine::prepare(double newSampleRate, int)
     transport.countStepsFromZero();
     scheduledNotes.clear();
     heldNotes.clear();
+    keyCounts.clear();
     notesChanged = false;
     passThrough.ensureSize(midiBufferReserveBytes);
 }
@@ -50,6 +51,7 @@ void ArpeggiatorEngine::release()
     // The note-offs of notes already sent are kept, so that they still go out when due;
     // dropping them would leave the instrument holding those notes for ever.
     heldNotes.clear();
+    keyCounts.clear();
     scheduledNotes.clear();
 }
 
@@ -67,6 +69,19 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
 
     updateTransport(samplesProcessed, playHead);
     const bool justStopped = handleTransportChanges();
+    readIncomingMidi(midi, numSamples, justStopped);
+
+    // An idle free-running clock starts at the block's first key press, so the first note
+    // never comes before the key that starts it.
+    freeRunStartOffset = 0;
+    if (!transport.isPlaying && freeRunSamples == 0.0 && heldNotes.isEmpty() && pendingNoteOffs.isEmpty())
+        for (const auto& key : keyEvents)
+            if (key.isPress)
+            {
+                freeRunStartOffset = key.sample;
+                break;
+            }
+
     const double quarterNotes = blockQuarterNotes();
     if (carryStepsOverLengthChange(quarterNotes) || hasClockPosition)
         transport.setPosition(quarterNotes);
@@ -75,38 +90,41 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     samplesPerStep =
         int(std::min(std::ceil(transport.stepLength * transport.samplesPerQuarter), 2147483647.0));
 
-    readIncomingMidi(midi, numSamples, justStopped);
-
     // Every note-off still waiting goes out when the transport stops.
     if (justStopped)
         writeAllNoteOffsAt(std::max(0, numSamples - 2));
 
-    // Plan and send in parts of at most half a step. A note-on never goes into the last two
-    // samples of a block: from the first that would, the rest wait for the next block.
+    // Plan and send in parts of at most half a step, and from each key event on: a note
+    // planned or sent at a sample sees the chord as the keys left it up to that sample. A
+    // note-on never goes into the last two samples of a block: from the first that would,
+    // the rest wait for the next block.
     const int parts =
         int(std::clamp(std::ceil(blockSteps / maximumPartSteps), 1.0, double(std::max(1, numSamples))));
     const double partSteps = blockSteps / parts;
     bool noteOnsDone = false;
+    int nextKey = 0;
+    const auto keyPosition = [&](int sample)
+    { return transport.stepPosition + (sample - roundingAllowanceSamples) / samplesPerStep; };
 
-    for (int part = 0; part < parts; ++part)
+    // Sends the planned notes that start before `untilPosition` and whose own sample lies
+    // before `keySample`; a note held over from the previous block keeps its own sample.
+    const auto sendPlannedNotes = [&](double untilPosition, double keySample)
     {
-        const double partPosition = transport.stepPosition + part * partSteps;
-        if (!heldNotes.isEmpty())
-            scheduleSteps(partPosition);
-
         while (!noteOnsDone && !scheduledNotes.isEmpty())
         {
             const ScheduledNote next = scheduledNotes[0];
-            if (!(next.start < partPosition + partSteps))
-                break;
+            if (!(next.start < untilPosition))
+                return;
 
             const double exactOffset =
                 (next.start - transport.stepPosition) * samplesPerStep + roundingAllowanceSamples;
+            if (exactOffset >= keySample)
+                return;
             const int offset = exactOffset > 0.0 ? int(std::min(exactOffset, double(numSamples))) : 0;
             if (offset >= numSamples - 2)
             {
                 noteOnsDone = true;
-                break;
+                return;
             }
 
             // A note that ends where this one starts is switched off first.
@@ -123,7 +141,37 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
             }
             scheduledNotes.remove(0);
         }
+    };
+    constexpr double noKey = std::numeric_limits<double>::infinity();
+
+    for (int part = 0; part < parts; ++part)
+    {
+        const double partPosition = transport.stepPosition + part * partSteps;
+        const double partEnd = partPosition + partSteps;
+        double segmentStart = partPosition;
+        for (;;)
+        {
+            // Keys up to here take effect, after the notes due before them.
+            while (nextKey < keyEvents.size() && keyPosition(keyEvents[nextKey].sample) <= segmentStart)
+            {
+                const int keySample = keyEvents[nextKey].sample;
+                sendPlannedNotes(keyPosition(keySample), keySample);
+                applyKeyEvent(keyEvents[nextKey++]);
+            }
+
+            if (!heldNotes.isEmpty())
+                scheduleSteps(segmentStart);
+
+            const bool keyInPart = nextKey < keyEvents.size() && keyPosition(keyEvents[nextKey].sample) < partEnd;
+            const double segmentEnd = keyInPart ? keyPosition(keyEvents[nextKey].sample) : partEnd;
+            sendPlannedNotes(segmentEnd, keyInPart ? double(keyEvents[nextKey].sample) : noKey);
+            if (!keyInPart)
+                break;
+            segmentStart = std::max(segmentStart, segmentEnd); // the loop's start applies the key
+        }
     }
+    while (nextKey < keyEvents.size())
+        applyKeyEvent(keyEvents[nextKey++]);
 
     writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
     advanceFreeRunningClock(numSamples);
@@ -132,7 +180,12 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
 
 void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped)
 {
+    // The key events are collected here and take effect at their samples while the block is
+    // planned; which note-offs find their key held (and so leave the stream) is decided on a
+    // copy of the counts, which the planning then follows event by event.
     passThrough.clear();
+    keyEvents.clear();
+    KeyPressCounts counts = keyCounts;
     int passedThrough = 0;
     for (const auto event : midi)
     {
@@ -142,21 +195,19 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples,
         // A data byte of 128 or more is no MIDI; such a message passes through untouched.
         const bool noteByteValid = size >= 2 && bytes[1] < 0x80;
         const bool velocityByteValid = size >= 3 && bytes[2] < 0x80;
+        const bool isPress = status == midiNoteOnStatus && noteByteValid && velocityByteValid && bytes[2] != 0;
+        const bool isRelease = !isPress && ((status == midiNoteOffStatus && noteByteValid) ||
+                                            (status == midiNoteOnStatus && noteByteValid && velocityByteValid));
 
-        if (status == midiNoteOnStatus && noteByteValid && velocityByteValid && bytes[2] != 0)
+        // More key events than the list holds pass through, with no effect on the chord.
+        if ((isPress || (isRelease && counts.isDown(bytes[1]))) && !keyEvents.isFull())
         {
-            heldNotes.add(bytes[1]);
-            notesChanged = true;
+            if (isPress)
+                counts.press(bytes[1]);
+            else
+                counts.release(bytes[1]);
+            keyEvents.add({std::max(0, event.samplePosition), bytes[1], isPress});
             continue;
-        }
-        if ((status == midiNoteOffStatus && noteByteValid) ||
-            (status == midiNoteOnStatus && noteByteValid && velocityByteValid))
-        {
-            if (heldNotes.remove(bytes[1]))
-            {
-                notesChanged = true;
-                continue;
-            }
         }
         passThrough.addEvent(bytes, size, event.samplePosition);
         ++passedThrough;
@@ -193,6 +244,22 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples,
     }
     midi.data.addArray(passThrough.data.begin(), keptBytes);
     eventsWritten += kept;
+}
+
+void ArpeggiatorEngine::applyKeyEvent(const KeyEvent& key)
+{
+    if (key.isPress)
+    {
+        // A note-on for a pitch already held still counts as a change of the chord.
+        keyCounts.press(key.note);
+        heldNotes.add(key.note);
+        notesChanged = true;
+    }
+    else if (keyCounts.release(key.note) == KeyPressCounts::Release::released)
+    {
+        heldNotes.remove(key.note);
+        notesChanged = true;
+    }
 }
 
 bool ArpeggiatorEngine::hasRoomForAnotherNote() const noexcept
@@ -242,6 +309,7 @@ void ArpeggiatorEngine::resetEngine(bool clearHeldNotes)
     if (clearHeldNotes)
     {
         heldNotes.clear();
+        keyCounts.clear();
         notesChanged = false;
     }
 }

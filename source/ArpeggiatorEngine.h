@@ -2,6 +2,7 @@
 
 #include "FixedCapacityList.h"
 #include "HeldNoteSet.h"
+#include "KeyPressCounts.h"
 #include "OrderedMidiWriter.h"
 #include "PendingNoteOff.h"
 #include "ScheduledNote.h"
@@ -45,6 +46,9 @@ public:
         that would hold more leaves out note-ons, never a note-off. */
     static constexpr int maximumEventsPerBlock = 2048;
 
+    /** Key events of one block, applied at their samples; more pass through unread. */
+    static constexpr int keyEventCapacity = 2048;
+
     using ScheduledNotes = FixedCapacityList<ScheduledNote, scheduledNoteCapacity>;
     using PendingNoteOffs = FixedCapacityList<PendingNoteOff, pendingNoteOffCapacity>;
 
@@ -80,6 +84,14 @@ public:
 private:
     using NoteOnBytes = std::array<std::uint8_t, 3>;
 
+    /** A note-on or a note-off of a held key, at its sample in the block. */
+    struct KeyEvent
+    {
+        int sample = 0;
+        int note = 0;
+        bool isPress = false;
+    };
+
     // Block routine pieces, in the order processMidi runs them.
     void selectAlgorithm(int type);
     void updateTransport(std::int64_t blockStartTicks, juce::AudioPlayHead* playHead);
@@ -88,6 +100,7 @@ private:
     double blockQuarterNotes() const noexcept;
     bool carryStepsOverLengthChange(double quarterNotes);
     void readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped);
+    void applyKeyEvent(const KeyEvent& key);
     void scheduleSteps(double position);
     void scheduleNote(double position, double step, bool allowAdvance);
     std::optional<NoteOnBytes> generateNote(const ScheduledNote& planned, int noteOnOffset);
@@ -108,6 +121,8 @@ private:
 
     TransportInfo transport;
     HeldNoteSet heldNotes;
+    KeyPressCounts keyCounts; // note-ons of each held pitch still waiting for their note-off
+    FixedCapacityList<KeyEvent, keyEventCapacity> keyEvents; // of the current block
     bool notesChanged = false;
     PendingNoteOffs pendingNoteOffs;
     ScheduledNotes scheduledNotes;
@@ -138,6 +153,7 @@ private:
     double freeRunOriginSamples = 0.0;
     double freeRunOriginQuarterNotes = 0.0;
     int freeRunSamplesPerQuarter = 0;
+    int freeRunStartOffset = 0; // the block sample at which an idle free-running clock starts
 
     int eventsWritten = 0; // in the current block, passed-through messages included
 

@@ -100,7 +100,8 @@ double ArpeggiatorEngine::blockQuarterNotes() const noexcept
     }
     if (transport.isPlaying)
         return clockPosition;
-    return freeRunOriginQuarterNotes + (freeRunSamples - freeRunOriginSamples) / transport.samplesPerQuarter;
+    return freeRunOriginQuarterNotes +
+           (freeRunSamples - freeRunStartOffset - freeRunOriginSamples) / transport.samplesPerQuarter;
 }
 
 double ArpeggiatorEngine::getStepLength(double currentTempo, int numerator, int denominator) const
@@ -260,5 +261,5 @@ void ArpeggiatorEngine::advanceFreeRunningClock(int numSamples)
         freeRunOriginQuarterNotes = 0.0;
     }
     else
-        freeRunSamples += numSamples;
+        freeRunSamples += numSamples - freeRunStartOffset;
 }

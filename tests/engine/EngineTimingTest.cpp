@@ -379,3 +379,16 @@ TEST(EngineTiming, AChordHeldThroughRestlessSpeedChangesKeepsPlaying)
         EXPECT_EQ(rig.engine.getHeldNotes().size(), 3);
     }
 }
+
+TEST(EngineTiming, TheFreeRunningClockStartsAtTheKeyThatStartsIt)
+{
+    for (const int blockSize : {512, 4096})
+    {
+        SCOPED_TRACE(blockSize);
+        EngineRig rig;
+        rig.stopped();
+        rig.press(300, {60});
+        rig.runUntil(40000, blockSize);
+        EXPECT_EQ(noteOnSamples(rig), (std::vector<std::int64_t>{300, 12300, 24300, 36300}));
+    }
+}
