@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -423,6 +424,24 @@ TEST_F(RenderTest, ChordChangesAreFollowed)
     EXPECT_EQ(notes, expected);
 }
 
+TEST_F(RenderTest, AChordStruckOnAStepPlaysOnThatStepAtAnySampleRate)
+{
+    // F major replaces C major on the eighth sixteenth step (tick 1800): at 44.1 kHz that
+    // step falls between two samples, and the keys must still count for it.
+    const auto input = write("change.mid", chordFile({{0, cMajor}, {1800, {65, 69, 72}}}, 2 * bar));
+    for (const auto* rate : {"44100", "48000", "22050", "96000"})
+    {
+        SCOPED_TRACE(rate);
+        const auto notes = notesIn(render(
+            input, "out.mid", {"--algorithm", "linear", "--set", "speed=1/16", "--sample-rate", rate}));
+        ASSERT_EQ(notes.size(), 32u);
+        EXPECT_EQ(notes[14].tick, 1680.0);
+        EXPECT_EQ(notes[14].note, 67);
+        EXPECT_EQ(notes[15].tick, 1800.0);
+        EXPECT_EQ(notes[15].note, 65) << "the new chord on its first step";
+    }
+}
+
 TEST_F(RenderTest, SameInputsGiveTheSameBytes)
 {
     const auto input = juce::File(NOTEWEFT_EXAMPLES_DIR).getChildFile("progression.mid");
@@ -696,23 +715,37 @@ TEST_F(RenderTest, AFailedWriteFailsAndLeavesEarlierFilesAsTheyWere)
     const juce::MemoryBlock earlier("earlier output", 14);
     const auto output = write("out.mid", earlier);
     const auto png = write("out.png", earlier);
+    // The full device is named through a link in the test's folder: a tool that put a file of
+    // its own in place of its target (as root it can) then replaces the link, not /dev/full.
+    auto isFullDevice = []
+    {
+        struct stat status
+        {
+        };
+        return ::stat("/dev/full", &status) == 0 && S_ISCHR(status.st_mode);
+    };
+    if (!isFullDevice())
+        GTEST_SKIP() << "this machine has no /dev/full device";
+    const auto full = path("full.mid");
+    ASSERT_TRUE(juce::File("/dev/full").createSymbolicLink(full, true));
+    const juce::String fullName = full.getFullPathName();
     const int filesBefore = folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories);
 
-    const std::vector<std::pair<juce::StringArray, const char*>> cases{
-        {{input.getFullPathName(), "-o", "/dev/full"}, "cannot write /dev/full: No space left on device"},
-        {{input.getFullPathName(), "-o", output.getFullPathName(), "--png", "/dev/full"},
-         "cannot write /dev/full"},
-        {{input.getFullPathName(), "-o", "/dev/full", "--png", png.getFullPathName(), "--save-state",
-          path("new.state").getFullPathName()},
-         "cannot write /dev/full"},
-        {{"--save-state", "/dev/full"}, "cannot write /dev/full"},
+    const std::vector<juce::StringArray> cases{
+        {input.getFullPathName(), "-o", fullName},
+        {input.getFullPathName(), "-o", output.getFullPathName(), "--png", fullName},
+        {input.getFullPathName(), "-o", fullName, "--png", png.getFullPathName(), "--save-state",
+         path("new.state").getFullPathName()},
+        {"--save-state", fullName},
     };
-    for (const auto& [arguments, message] : cases)
+    for (const auto& arguments : cases)
     {
         SCOPED_TRACE(arguments.joinIntoString(" "));
         const auto run = runRender(arguments, true);
+        ASSERT_TRUE(isFullDevice() && full.isSymbolicLink());
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.output.startsWith("noteweft-render: ") && run.output.contains(message)) << run.output;
+        EXPECT_EQ(run.output.trimEnd(),
+                  "noteweft-render: cannot write " + fullName + ": No space left on device");
         juce::MemoryBlock afterOutput, afterPng;
         EXPECT_TRUE(output.loadFileAsData(afterOutput) && afterOutput == earlier);
         EXPECT_TRUE(png.loadFileAsData(afterPng) && afterPng == earlier);
@@ -723,10 +756,11 @@ TEST_F(RenderTest, AFailedWriteFailsAndLeavesEarlierFilesAsTheyWere)
     int exitCode = -1;
     runRenderForBytes({input.getFullPathName(), "-o", "-"}, exitCode);
     EXPECT_EQ(exitCode, 0);
-    const auto full = runShell(
+    const auto toFull = runShell(
         {"sh", "-c", "\"$0\" \"$1\" -o - > /dev/full", NOTEWEFT_RENDER_PROGRAM, input.getFullPathName()});
-    EXPECT_EQ(full.exitCode, 1);
-    EXPECT_TRUE(full.output.contains("cannot write standard output: No space left on device")) << full.output;
+    EXPECT_EQ(toFull.exitCode, 1);
+    EXPECT_TRUE(toFull.output.contains("cannot write standard output: No space left on device"))
+        << toFull.output;
 }
 
 TEST_F(RenderTest, AFullDiskFailsAndLeavesEarlierFilesAsTheyWere)

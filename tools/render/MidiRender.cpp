@@ -39,9 +39,16 @@ public:
             signatureSamples.push_back(sampleAtTick(signature.tick));
     }
 
+    /** The sample an event at `tick` goes to: the last one at or before its exact time, as a
+        plug-in places the steps it plans, so that a key and a step at the same tick share a
+        sample (the key counts for the step) at any sample rate. The allowance takes up the
+        rounding error of the conversion, which would otherwise put an event that falls on a
+        sample one sample early. */
     std::int64_t sampleAtTick(double tick) const
     {
-        return static_cast<std::int64_t>(std::llround(tempoMap.secondsAtTick(tick) * sampleRate));
+        constexpr double roundingAllowanceSamples = 1.0e-4;
+        return static_cast<std::int64_t>(
+            std::floor(tempoMap.secondsAtTick(tick) * sampleRate + roundingAllowanceSamples));
     }
 
     double tickAtSample(std::int64_t sample) const
