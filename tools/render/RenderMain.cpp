@@ -224,8 +224,8 @@ int main(int argc, char** argv)
         options.outputToStandardOutput ? juce::String("standard output") : relativePath(options.output);
     const auto& map = input->tempoMap;
     summary << "Rendered " << relativePath(options.input) << " -> " << outputName << "\n"
-            << "  plug-in   " << plugin->nameAndVersion() << " (" << plugin->wayName() << ") "
-            << plugin->origin() << "\n"
+            << "  plug-in   " << plugin->nameAndVersion() << " (" << plugin->wayName() << ")"
+            << (plugin->origin().isEmpty() ? juce::String() : " " + plugin->origin()) << "\n"
             << "  input     " << result.eventsIn << " events, " << result.notesIn << " notes; "
             << juce::String(inputSeconds, 2) << " s, " << juce::String(map.barsAtTick(input->endTick), 1)
             << " bars of " << signatureText(map) << " at " << tempoText(map) << ", "

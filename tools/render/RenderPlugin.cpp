@@ -33,7 +33,7 @@ public:
         return processor.getName() + " " + JucePlugin_VersionString;
     }
     juce::String wayName() const override { return "built in"; }
-    juce::String origin() const override { return "the processor built into noteweft-render"; }
+    juce::String origin() const override { return {}; }
     juce::String messageLimitation() const override { return {}; }
 
     juce::AudioProcessorParameter* findParameter(const juce::String& id) override

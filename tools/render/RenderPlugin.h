@@ -27,7 +27,7 @@ public:
     /** How the plug-in is run: "built in", "VST3" or "LV2". */
     virtual juce::String wayName() const = 0;
 
-    /** Where the plug-in came from: a bundle's path, or this program. */
+    /** Where the plug-in came from: a bundle's path, or nothing for the built-in one. */
     virtual juce::String origin() const = 0;
 
     /** Why messages other than notes may not arrive at their own sample this way, or nothing
