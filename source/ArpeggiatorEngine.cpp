@@ -37,7 +37,7 @@ void ArpeggiatorEngine::prepare(double newSampleRate, int)
     hasLastClockPosition = false;
     lastScheduledStep = -1.0;
     lastStepLength = 0.0;
-    transport.countStepsFromZero();
+    transport.origin = {};
     scheduledNotes.clear();
     heldNotes.clear();
     keyCounts.clear();
@@ -305,7 +305,7 @@ void ArpeggiatorEngine::resetEngine(bool clearHeldNotes)
     scheduledNotes.clear();
     // Nothing is planned any more: the steps count from the new position.
     lastStepLength = 0.0;
-    transport.countStepsFromZero();
+    transport.origin = {};
     if (clearHeldNotes)
     {
         heldNotes.clear();

@@ -98,6 +98,7 @@ private:
     double getStepLength(double tempo, int numerator, int denominator) const;
     bool handleTransportChanges();
     double blockQuarterNotes() const noexcept;
+    TransportInfo::StepOrigin gridOrigin() const noexcept;
     bool carryStepsOverLengthChange(double quarterNotes);
     void readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped);
     void applyKeyEvent(const KeyEvent& key);
@@ -141,7 +142,9 @@ private:
 
     // The step length of the previous block, to carry the plans over a change of it.
     double tempo = 120.0;
+    int speedType = 0;
     bool stepsAreTime = false; // "msec" steps: evenly spaced in time, not on the song's grid
+    std::optional<double> hostBarStart; // where the host's current bar began, in quarter notes
     double lastStepLength = 0.0; // 0: nothing to carry over
     double lastStepSeconds = 0.0;
     double lastTempo = 120.0;
