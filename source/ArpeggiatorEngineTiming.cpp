@@ -3,9 +3,7 @@
 
 #include "ArpeggiatorEngine.h"
 
-#include "HostKind.h"
 #include "NoteValues.h"
-#include "ParameterSet.h"
 #include "random/HashRandom.h"
 
 #include <algorithm>
@@ -60,7 +58,7 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
 
     // Hosts give the tempo in quarter notes per minute, whatever the time signature.
     transport.samplesPerQuarter = toIntRoundedUp(sampleRate * 60.0 / tempo);
-    speedType = parameters.speed_type->getIndex();
+    speedType = settings.speedType;
     stepsAreTime = speedType == speedTypeMsec;
 
     // Without position information a playing transport keeps its step length and position.
@@ -111,19 +109,19 @@ double ArpeggiatorEngine::blockQuarterNotes() const noexcept
 double ArpeggiatorEngine::getStepLength(double currentTempo, int numerator, int denominator) const
 {
     double length = 1.0;
-    switch (parameters.speed_type->getIndex())
+    switch (settings.speedType)
     {
     case speedTypeNote:
         length =
-            noteValues[std::size_t(std::clamp(parameters.speed->getIndex(), 0, int(noteValues.size()) - 1))]
+            noteValues[std::size_t(std::clamp(settings.speedIndex, 0, int(noteValues.size()) - 1))]
                 .quarterNotes;
         break;
     case speedTypeBar:
         // A bar of numerator notes of 1/denominator: a 6/8 bar is three quarter notes.
-        length = numerator * (4.0 / denominator) / parameters.speed_bar->get();
+        length = numerator * (4.0 / denominator) / settings.speedBar;
         break;
     case speedTypeMsec:
-        length = parameters.speed_msec->get() / (1000.0 / (currentTempo / 60.0));
+        length = settings.speedMsec / (1000.0 / (currentTempo / 60.0));
         break;
     default:
         break;
@@ -148,9 +146,9 @@ bool ArpeggiatorEngine::handleTransportChanges()
 
     if (movedBack)
     {
-        // In Cubase a loop or relocation keeps the held chord playing from the new place;
-        // elsewhere the held notes are forgotten.
-        resetEngine(!isCubase(hostType));
+        // Where the host asks for it (Cubase), a loop or relocation keeps the held chord
+        // playing from the new place; elsewhere the held notes are forgotten.
+        resetEngine(!host.backwardJumpKeepsChord);
     }
     else if (playingChanged)
     {
@@ -178,7 +176,7 @@ bool ArpeggiatorEngine::carryStepsOverLengthChange(double quarterNotes)
 {
     const double newLength = transport.stepLength;
     const double newSeconds =
-        stepsAreTime ? parameters.speed_msec->get() / 1000.0 : newLength * 60.0 / tempo;
+        stepsAreTime ? settings.speedMsec / 1000.0 : newLength * 60.0 / tempo;
     const double oldLength = lastStepLength;
     const double oldSeconds = lastStepSeconds;
     lastStepLength = newLength;
@@ -257,13 +255,13 @@ void ArpeggiatorEngine::scheduleSteps(double position)
 
 void ArpeggiatorEngine::scheduleNote(double position, double step, bool allowAdvance)
 {
-    const float low = allowAdvance ? parameters.timing_advance->get() : 0.0f;
-    const float high = parameters.timing_delay->get();
+    const float low = allowAdvance ? settings.timingAdvance : 0.0f;
+    const float high = settings.timingDelay;
 
     // With no room between the limits the shift is the limit itself, whatever the draw.
     float shift = low;
     if (high != low)
-        shift = hashRandom("Humanize", key(), step).nextFloat() * (high - low) + low;
+        shift = hashRandom("Humanize", settings.random.key, step).nextFloat() * (high - low) + low;
 
     const double start = step + double(shift) / 100.0;
     if (start >= position)

@@ -1,7 +1,7 @@
 #include "LinearAlgorithm.h"
 
 #include "../AlgorithmType.h"
-#include "../ParameterSet.h"
+#include "../EngineSettings.h"
 
 #include <cmath>
 #include <limits>
@@ -28,7 +28,7 @@ std::int64_t positiveModulo(std::int64_t value, std::int64_t divisor) noexcept
 }
 } // namespace
 
-LinearAlgorithm::LinearAlgorithm(LinearParameters& linearSettings) : settings(linearSettings)
+LinearAlgorithm::LinearAlgorithm(const LinearOptions& optionsToUse) : options(optionsToUse)
 {
     loadSettings();
 }
@@ -52,9 +52,9 @@ void LinearAlgorithm::startFresh()
 
 void LinearAlgorithm::loadSettings() noexcept
 {
-    direction = settings.direction.load();
-    zigzag = settings.zigzag.load();
-    restart = settings.restart.load();
+    direction = options.direction;
+    zigzag = options.zigzag;
+    restart = options.restart;
 }
 
 int LinearAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged)

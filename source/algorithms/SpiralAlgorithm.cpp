@@ -1,7 +1,7 @@
 #include "SpiralAlgorithm.h"
 
 #include "../AlgorithmType.h"
-#include "../ParameterSet.h"
+#include "../EngineSettings.h"
 
 #include <cmath>
 #include <limits>
@@ -31,16 +31,16 @@ std::int64_t wholeStep(double step) noexcept
 }
 } // namespace
 
-SpiralAlgorithm::SpiralAlgorithm(SpiralParameters& parametersToUse) noexcept : parameters(parametersToUse)
+SpiralAlgorithm::SpiralAlgorithm(const SpiralOptions& optionsToUse) noexcept : options(optionsToUse)
 {
-    direction = playableDirection(parameters.direction.load());
-    startAtTop = startsAtTop(parameters.start_position.load());
+    direction = playableDirection(options.direction);
+    startAtTop = startsAtTop(options.start_position);
 }
 
 void SpiralAlgorithm::loadSettings() noexcept
 {
-    const auto newDirection = playableDirection(parameters.direction.load());
-    const auto newStartAtTop = startsAtTop(parameters.start_position.load());
+    const auto newDirection = playableDirection(options.direction);
+    const auto newStartAtTop = startsAtTop(options.start_position);
     if (newDirection != direction || newStartAtTop != startAtTop)
     {
         direction = newDirection;
@@ -101,8 +101,8 @@ void SpiralAlgorithm::startFresh() noexcept
     counter = -1;
     lastStep = 0;
     sequenceLength = 0;
-    direction = playableDirection(parameters.direction.load());
-    startAtTop = startsAtTop(parameters.start_position.load());
+    direction = playableDirection(options.direction);
+    startAtTop = startsAtTop(options.start_position);
 }
 
 void SpiralAlgorithm::buildSequence(int numNotes) noexcept
