@@ -82,8 +82,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
         transport.setPosition(quarterNotes);
 
     const double blockSteps = numSamples / double(transport.samplesPerQuarter) / transport.stepLength;
-    samplesPerStep =
-        int(std::min(std::ceil(transport.stepLength * transport.samplesPerQuarter), 2147483647.0));
+    samplesPerStep = TransportInfo::samplesRoundedUp(transport.stepLength * transport.samplesPerQuarter);
 
     // Every note-off still waiting goes out when the transport stops.
     if (justStopped)

@@ -15,12 +15,6 @@ namespace
 constexpr double defaultTempo = 120.0;
 constexpr int defaultNumerator = 4;
 constexpr int defaultDenominator = 4;
-
-// Converts a non-negative double to int without overflow.
-int toIntRoundedUp(double value) noexcept
-{
-    return int(std::clamp(std::ceil(value), 1.0, 2147483647.0));
-}
 } // namespace
 
 void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::AudioPlayHead* playHead)
@@ -57,7 +51,7 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
     }
 
     // Hosts give the tempo in quarter notes per minute, whatever the time signature.
-    transport.samplesPerQuarter = toIntRoundedUp(sampleRate * 60.0 / tempo);
+    transport.samplesPerQuarter = TransportInfo::samplesRoundedUp(sampleRate * 60.0 / tempo);
     speedType = settings.speedType;
     stepsAreTime = speedType == speedTypeMsec;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -16,6 +17,13 @@ struct TransportInfo
         double index;
         double fraction;
     };
+
+    /** A positive length in samples as a whole number, rounded up, at least 1 and never
+        beyond the int range. */
+    static int samplesRoundedUp(double samples) noexcept
+    {
+        return int(std::clamp(std::ceil(samples), 1.0, 2147483647.0));
+    }
 
     static StepSplit splitStepPosition(double position) noexcept
     {

@@ -2,9 +2,7 @@
 
 #include "../AlgorithmType.h"
 #include "../EngineSettings.h"
-
-#include <cmath>
-#include <limits>
+#include "StepNumber.h"
 
 namespace
 {
@@ -18,16 +16,6 @@ std::int32_t playableDirection(std::int32_t direction) noexcept
 bool startsAtTop(std::int32_t startPosition) noexcept
 {
     return startPosition != 0;
-}
-
-/** The step number as a whole number; out-of-range values are clamped and NaN counts as 0. */
-std::int64_t wholeStep(double step) noexcept
-{
-    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double highest = std::numeric_limits<std::int32_t>::max();
-    if (std::isnan(step))
-        return 0;
-    return static_cast<std::int64_t>(step < lowest ? lowest : (step > highest ? highest : step));
 }
 } // namespace
 
@@ -59,17 +47,17 @@ int SpiralAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool
     if (numNotes == 1)
         return heldNotes[0];
 
-    const auto wholeStepNumber = wholeStep(step);
+    const std::int64_t stepNumber = wholeStepNumber(step);
     if (notesChanged)
     {
         counter = 0;
-        lastStep = wholeStepNumber;
+        lastStep = stepNumber;
         buildSequence(numNotes);
     }
     else
     {
-        counter += wholeStepNumber - lastStep;
-        lastStep = wholeStepNumber;
+        counter += stepNumber - lastStep;
+        lastStep = stepNumber;
         if (sequenceLength == 0)
             buildSequence(numNotes);
     }
@@ -88,7 +76,7 @@ void SpiralAlgorithm::reset() noexcept
 
 void SpiralAlgorithm::continueCountAfter(double step) noexcept
 {
-    lastStep = wholeStep(step);
+    lastStep = wholeStepNumber(step);
 }
 
 int SpiralAlgorithm::getType() const noexcept
