@@ -2,7 +2,6 @@
 
 #include "AlgorithmType.h"
 #include "MidiStatus.h"
-#include "ParameterSet.h"
 #include "algorithms/LinearAlgorithm.h"
 #include "algorithms/RandomAlgorithm.h"
 #include "algorithms/SpiralAlgorithm.h"
@@ -18,12 +17,11 @@ namespace
 constexpr double maximumPartSteps = 0.5;
 } // namespace
 
-ArpeggiatorEngine::ArpeggiatorEngine(ParameterSet& parameterSet, juce::PluginHostType::HostType host)
-    : parameters(parameterSet), hostType(host)
+ArpeggiatorEngine::ArpeggiatorEngine(HostBehaviour hostBehaviour) : host(hostBehaviour)
 {
-    randomAlgorithm = std::make_unique<RandomAlgorithm>(parameters.randomParameters);
-    linearAlgorithm = std::make_unique<LinearAlgorithm>(parameters.linearParameters);
-    spiralAlgorithm = std::make_unique<SpiralAlgorithm>(parameters.spiralParameters);
+    randomAlgorithm = std::make_unique<RandomAlgorithm>(settings.random);
+    linearAlgorithm = std::make_unique<LinearAlgorithm>(settings.linear);
+    spiralAlgorithm = std::make_unique<SpiralAlgorithm>(settings.spiral);
     passThrough.ensureSize(midiBufferReserveBytes);
 }
 
@@ -37,7 +35,7 @@ void ArpeggiatorEngine::prepare(double newSampleRate, int)
     hasLastClockPosition = false;
     lastScheduledStep = -1.0;
     lastStepLength = 0.0;
-    transport.countStepsFromZero();
+    transport.origin = {};
     scheduledNotes.clear();
     heldNotes.clear();
     keyCounts.clear();
@@ -55,17 +53,14 @@ void ArpeggiatorEngine::release()
     scheduledNotes.clear();
 }
 
-std::int64_t ArpeggiatorEngine::key() const noexcept
-{
-    return parameters.randomParameters.key.load();
-}
-
-void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead)
+void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead,
+                                    const EngineSettings& blockSettings)
 {
     numSamples = std::max(0, numSamples);
+    settings = blockSettings;
 
     if (algorithmChangePending.exchange(false))
-        selectAlgorithm(parameters.algorithm.load());
+        selectAlgorithm(settings.algorithm);
 
     updateTransport(samplesProcessed, playHead);
     const bool justStopped = handleTransportChanges();
@@ -87,8 +82,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
         transport.setPosition(quarterNotes);
 
     const double blockSteps = numSamples / double(transport.samplesPerQuarter) / transport.stepLength;
-    samplesPerStep =
-        int(std::min(std::ceil(transport.stepLength * transport.samplesPerQuarter), 2147483647.0));
+    samplesPerStep = TransportInfo::samplesRoundedUp(transport.stepLength * transport.samplesPerQuarter);
 
     // Every note-off still waiting goes out when the transport stops.
     if (justStopped)
@@ -305,7 +299,7 @@ void ArpeggiatorEngine::resetEngine(bool clearHeldNotes)
     scheduledNotes.clear();
     // Nothing is planned any more: the steps count from the new position.
     lastStepLength = 0.0;
-    transport.countStepsFromZero();
+    transport.origin = {};
     if (clearHeldNotes)
     {
         heldNotes.clear();
@@ -319,7 +313,6 @@ void ArpeggiatorEngine::selectAlgorithm(int type)
     if (currentAlgorithm != nullptr && currentAlgorithm->getType() == type)
         return;
 
-    auto& linear = parameters.linearParameters;
     AlgorithmBase* chosen = nullptr;
     switch (type)
     {
@@ -328,10 +321,12 @@ void ArpeggiatorEngine::selectAlgorithm(int type)
         break;
     case AlgorithmType::Up:
     case AlgorithmType::Down:
-        // Older numbers: ascending and descending order are Linear settings now.
-        linear.direction.storeFromAudioThread(type == AlgorithmType::Up ? 0 : 1);
-        linear.zigzag.storeFromAudioThread(false);
-        parameters.algorithm.storeFromAudioThread(AlgorithmType::Linear);
+        // Older numbers: ascending and descending order are Linear settings now. The
+        // processor stores the conversion in the settings after the block.
+        settings.linear.direction = type == AlgorithmType::Up ? 0 : 1;
+        settings.linear.zigzag = false;
+        settings.algorithm = AlgorithmType::Linear;
+        algorithmConverted = true;
         chosen = linearAlgorithm.get();
         break;
     case AlgorithmType::Linear:

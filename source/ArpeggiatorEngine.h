@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineSettings.h"
 #include "FixedCapacityList.h"
 #include "HeldNoteSet.h"
 #include "KeyPressCounts.h"
@@ -8,16 +9,24 @@
 #include "ScheduledNote.h"
 #include "TransportInfo.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AlgorithmBase;
-class ParameterSet;
+
+/** What the host the engine runs in needs of it; the processor decides from the host kind. */
+struct EngineHostBehaviour
+{
+    /** A jump back while playing (a loop, a relocation) keeps the held chord playing from the
+        new place instead of forgetting it. */
+    bool backwardJumpKeepsChord = false;
+};
 
 /** The arpeggiator: takes the held chord out of each block's MIDI and plays it one note per
     step, in time with the host's transport or with its own clock while the transport is
@@ -52,7 +61,9 @@ public:
     using ScheduledNotes = FixedCapacityList<ScheduledNote, scheduledNoteCapacity>;
     using PendingNoteOffs = FixedCapacityList<PendingNoteOff, pendingNoteOffCapacity>;
 
-    ArpeggiatorEngine(ParameterSet& parameters, juce::PluginHostType::HostType hostType);
+    using HostBehaviour = EngineHostBehaviour;
+
+    explicit ArpeggiatorEngine(HostBehaviour hostBehaviour = {});
     ~ArpeggiatorEngine();
 
     void prepare(double sampleRate, int maximumBlockSize);
@@ -60,8 +71,14 @@ public:
     void release();
 
     /** Replaces the buffer's content with the messages that pass through and adds the
-        arpeggiator's own, all on MIDI channel 1. */
-    void processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead);
+        arpeggiator's own, all on MIDI channel 1, with the settings of this block. */
+    void processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead,
+                     const EngineSettings& blockSettings);
+
+    /** True once when the last block turned an older algorithm number into Linear; the
+        settings it turned it into are `getSettings()`. Audio thread only. */
+    bool takeAlgorithmConversion() noexcept { return std::exchange(algorithmConverted, false); }
+    const EngineSettings& getSettings() const noexcept { return settings; }
 
     /** Asks the next block to make the current algorithm match the "algorithm" setting.
         Safe on any thread. */
@@ -98,6 +115,7 @@ private:
     double getStepLength(double tempo, int numerator, int denominator) const;
     bool handleTransportChanges();
     double blockQuarterNotes() const noexcept;
+    TransportInfo::StepOrigin gridOrigin() const noexcept;
     bool carryStepsOverLengthChange(double quarterNotes);
     void readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped);
     void applyKeyEvent(const KeyEvent& key);
@@ -113,10 +131,9 @@ private:
     void advanceFreeRunningClock(int numSamples);
     void resetEngine(bool clearHeldNotes);
 
-    std::int64_t key() const noexcept;
-
-    ParameterSet& parameters;
-    const juce::PluginHostType::HostType hostType;
+    const HostBehaviour host;
+    EngineSettings settings; // of the current block; the note orders read their options here
+    bool algorithmConverted = false;
     double sampleRate = 44100.0;
 
     TransportInfo transport;
@@ -141,7 +158,9 @@ private:
 
     // The step length of the previous block, to carry the plans over a change of it.
     double tempo = 120.0;
+    int speedType = 0;
     bool stepsAreTime = false; // "msec" steps: evenly spaced in time, not on the song's grid
+    std::optional<double> hostBarStart; // where the host's current bar began, in quarter notes
     double lastStepLength = 0.0; // 0: nothing to carry over
     double lastStepSeconds = 0.0;
     double lastTempo = 120.0;

@@ -3,7 +3,6 @@
 #include "ArpeggiatorEngine.h"
 
 #include "MidiStatus.h"
-#include "ParameterSet.h"
 #include "algorithms/AlgorithmBase.h"
 #include "random/HashRandom.h"
 
@@ -22,8 +21,8 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
     }
 
     // A draw of at most 100 always passes at probability 100, so it is skipped there.
-    const int probability = parameters.probability->get();
-    if (probability < 100 && hashRandom("Probability", key(), step).nextInt(101) > probability)
+    const int probability = settings.probability;
+    if (probability < 100 && hashRandom("Probability", settings.random.key, step).nextInt(101) > probability)
         return std::nullopt;
 
     if (currentAlgorithm == nullptr)
@@ -50,15 +49,15 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
     if (pendingNoteOffs.isFull())
         return std::nullopt;
 
-    const int centre = parameters.velocity->get();
-    const int range = parameters.velocity_range->get();
+    const int centre = settings.velocity;
+    const int range = settings.velocityRange;
     int velocity = centre;
     if (range > 0)
     {
         const int low = std::max(1, centre - range);
         const int high = std::max(low, std::min(centre + range, 128));
         velocity =
-            high > low ? hashRandom("Velocity", key(), step).nextInt(juce::Range<int>(low, high)) : low;
+            high > low ? hashRandom("Velocity", settings.random.key, step).nextInt(juce::Range<int>(low, high)) : low;
     }
     const auto velocityByte = std::uint8_t(std::min(velocity & 0xff, 127));
 
@@ -84,12 +83,12 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
 
 double ArpeggiatorEngine::getGate(double step) const
 {
-    const float gate = parameters.gate->get() / 100.0f;
-    const float range = parameters.gate_range->get() / 100.0f;
+    const float gate = settings.gate / 100.0f;
+    const float range = settings.gateRange / 100.0f;
     if (range > 0.0f)
     {
         const float low = gate - range;
-        return double(low + hashRandom("Gate", key(), step).nextFloat() * ((gate + range) - low));
+        return double(low + hashRandom("Gate", settings.random.key, step).nextFloat() * ((gate + range) - low));
     }
     return double(gate);
 }

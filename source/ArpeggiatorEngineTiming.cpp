@@ -3,9 +3,7 @@
 
 #include "ArpeggiatorEngine.h"
 
-#include "HostKind.h"
 #include "NoteValues.h"
-#include "ParameterSet.h"
 #include "random/HashRandom.h"
 
 #include <algorithm>
@@ -17,12 +15,6 @@ namespace
 constexpr double defaultTempo = 120.0;
 constexpr int defaultNumerator = 4;
 constexpr int defaultDenominator = 4;
-
-// Converts a non-negative double to int without overflow.
-int toIntRoundedUp(double value) noexcept
-{
-    return int(std::clamp(std::ceil(value), 1.0, 2147483647.0));
-}
 } // namespace
 
 void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::AudioPlayHead* playHead)
@@ -33,6 +25,7 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
     int denominator = defaultDenominator;
     bool informed = false;
     std::optional<double> hostPosition;
+    hostBarStart.reset();
 
     if (playHead != nullptr)
     {
@@ -52,12 +45,15 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
             }
             if (const auto ppq = position->getPpqPosition(); ppq && std::isfinite(*ppq))
                 hostPosition = *ppq;
+            if (const auto barStart = position->getPpqPositionOfLastBarStart(); barStart && std::isfinite(*barStart))
+                hostBarStart = *barStart;
         }
     }
 
     // Hosts give the tempo in quarter notes per minute, whatever the time signature.
-    transport.samplesPerQuarter = toIntRoundedUp(sampleRate * 60.0 / tempo);
-    stepsAreTime = parameters.speed_type->getIndex() == speedTypeMsec;
+    transport.samplesPerQuarter = TransportInfo::samplesRoundedUp(sampleRate * 60.0 / tempo);
+    speedType = settings.speedType;
+    stepsAreTime = speedType == speedTypeMsec;
 
     // Without position information a playing transport keeps its step length and position.
     if (informed || !transport.isPlaying)
@@ -96,7 +92,7 @@ double ArpeggiatorEngine::blockQuarterNotes() const noexcept
     {
         // The position of the previous block, as its step length counted it.
         const double length = lastStepLength > 0.0 ? lastStepLength : transport.stepLength;
-        return transport.originQuarterNotes + (transport.stepPosition - transport.originStep) * length;
+        return transport.origin.quarterNotesAt(transport.stepPosition, length);
     }
     if (transport.isPlaying)
         return clockPosition;
@@ -107,19 +103,19 @@ double ArpeggiatorEngine::blockQuarterNotes() const noexcept
 double ArpeggiatorEngine::getStepLength(double currentTempo, int numerator, int denominator) const
 {
     double length = 1.0;
-    switch (parameters.speed_type->getIndex())
+    switch (settings.speedType)
     {
     case speedTypeNote:
         length =
-            noteValues[std::size_t(std::clamp(parameters.speed->getIndex(), 0, int(noteValues.size()) - 1))]
+            noteValues[std::size_t(std::clamp(settings.speedIndex, 0, int(noteValues.size()) - 1))]
                 .quarterNotes;
         break;
     case speedTypeBar:
         // A bar of numerator notes of 1/denominator: a 6/8 bar is three quarter notes.
-        length = numerator * (4.0 / denominator) / parameters.speed_bar->get();
+        length = numerator * (4.0 / denominator) / settings.speedBar;
         break;
     case speedTypeMsec:
-        length = parameters.speed_msec->get() / (1000.0 / (currentTempo / 60.0));
+        length = settings.speedMsec / (1000.0 / (currentTempo / 60.0));
         break;
     default:
         break;
@@ -144,9 +140,9 @@ bool ArpeggiatorEngine::handleTransportChanges()
 
     if (movedBack)
     {
-        // In Cubase a loop or relocation keeps the held chord playing from the new place;
-        // elsewhere the held notes are forgotten.
-        resetEngine(!isCubase(hostType));
+        // Where the host asks for it (Cubase), a loop or relocation keeps the held chord
+        // playing from the new place; elsewhere the held notes are forgotten.
+        resetEngine(!host.backwardJumpKeepsChord);
     }
     else if (playingChanged)
     {
@@ -155,25 +151,48 @@ bool ArpeggiatorEngine::handleTransportChanges()
     return playingChanged && !transport.isPlaying;
 }
 
+TransportInfo::StepOrigin ArpeggiatorEngine::gridOrigin() const noexcept
+{
+    // "bar" steps are counted from the last bar line the host reports, so that every bar line
+    // is a step boundary also after a change of metre. Where the bar lines lie on the grid
+    // from position zero (always, in a constant metre) that grid is kept.
+    if (hostBarStart && transport.isPlaying && speedType == speedTypeBar)
+    {
+        const double barSteps = *hostBarStart / transport.stepLength;
+        const double nearest = std::round(barSteps);
+        if (std::abs(barSteps - nearest) > 1.0e-6 && std::isfinite(nearest))
+            return {*hostBarStart, nearest};
+    }
+    return {};
+}
+
 bool ArpeggiatorEngine::carryStepsOverLengthChange(double quarterNotes)
 {
     const double newLength = transport.stepLength;
     const double newSeconds =
-        stepsAreTime ? parameters.speed_msec->get() / 1000.0 : newLength * 60.0 / tempo;
+        stepsAreTime ? settings.speedMsec / 1000.0 : newLength * 60.0 / tempo;
     const double oldLength = lastStepLength;
     const double oldSeconds = lastStepSeconds;
     lastStepLength = newLength;
     lastStepSeconds = newSeconds;
-    if (oldLength <= 0.0 || newLength == oldLength)
+    const auto grid = gridOrigin();
+    if (oldLength <= 0.0)
+    {
+        // Nothing planned to carry over: the steps count from the grid's origin.
+        if (!stepsAreTime)
+            transport.origin = grid;
         return false;
+    }
+    const bool lengthChanged = newLength != oldLength;
 
     // The position and the plans as the previous block's step length counted them.
-    const double oldSteps = transport.originStep + (quarterNotes - transport.originQuarterNotes) / oldLength;
-    const auto oldQuarterNotesAt = [&](double steps)
-    { return transport.originQuarterNotes + (steps - transport.originStep) * oldLength; };
+    const auto oldOrigin = transport.origin;
+    const double oldSteps = oldOrigin.stepsAt(quarterNotes, oldLength);
 
     if (stepsAreTime)
     {
+        if (!lengthChanged)
+            return false;
         // Time steps: the last step planned (or the step in progress, when none after it is
         // planned) keeps its start, and the steps after it follow one new step length apart.
         // Their numbers count on. A step already longer than the new length ends at once.
@@ -193,19 +212,24 @@ bool ArpeggiatorEngine::carryStepsOverLengthChange(double quarterNotes)
             if (stepEndsNow)
                 planned.start = std::min(planned.start, newSteps);
         }
-        transport.originQuarterNotes = quarterNotes;
-        transport.originStep = newSteps;
+        transport.origin = {quarterNotes, newSteps};
         return true;
     }
 
-    // Grid steps: counted from position zero in the new length. Planned notes keep their
-    // moment, and the next step planned is the first one that begins after the last one
-    // planned, so no step boundary is left out and no moment gets two notes.
+    // Grid steps with the same length and a grid that numbers them alike: nothing moves.
+    if (!lengthChanged && std::abs(oldOrigin.stepsAt(grid.quarterNotes, oldLength) - grid.step) < 1.0e-9)
+        return false;
+
+    // Grid steps: counted on the new grid. Planned notes keep their moment, and the next step
+    // planned is the first one that begins after the last one planned, so no step boundary is
+    // left out and no moment gets two notes.
+    const auto newStepsAt = [&](double steps)
+    { return grid.stepsAt(oldOrigin.quarterNotesAt(steps, oldLength), newLength); };
     if (lastScheduledStep != -1.0)
-        lastScheduledStep = TransportInfo::splitStepPosition(oldQuarterNotesAt(lastScheduledStep) / newLength).index;
+        lastScheduledStep = TransportInfo::splitStepPosition(newStepsAt(lastScheduledStep)).index;
     for (auto& planned : scheduledNotes)
-        planned.start = oldQuarterNotesAt(planned.start) / newLength;
-    transport.countStepsFromZero();
+        planned.start = newStepsAt(planned.start);
+    transport.origin = grid;
     ++stepCount;
     return true;
 }
@@ -225,13 +249,13 @@ void ArpeggiatorEngine::scheduleSteps(double position)
 
 void ArpeggiatorEngine::scheduleNote(double position, double step, bool allowAdvance)
 {
-    const float low = allowAdvance ? parameters.timing_advance->get() : 0.0f;
-    const float high = parameters.timing_delay->get();
+    const float low = allowAdvance ? settings.timingAdvance : 0.0f;
+    const float high = settings.timingDelay;
 
     // With no room between the limits the shift is the limit itself, whatever the draw.
     float shift = low;
     if (high != low)
-        shift = hashRandom("Humanize", key(), step).nextFloat() * (high - low) + low;
+        shift = hashRandom("Humanize", settings.random.key, step).nextFloat() * (high - low) + low;
 
     const double start = step + double(shift) / 100.0;
     if (start >= position)

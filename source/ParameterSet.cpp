@@ -57,6 +57,35 @@ void ParameterSet::deliverPendingChanges()
     algorithm.deliverPendingChange();
 }
 
+EngineSettings ParameterSet::engineSettings() const noexcept
+{
+    EngineSettings settings;
+    settings.speedIndex = speed->getIndex();
+    settings.speedType = speed_type->getIndex();
+    settings.speedBar = speed_bar->get();
+    settings.speedMsec = speed_msec->get();
+    settings.gate = gate->get();
+    settings.gateRange = gate_range->get();
+    settings.probability = probability->get();
+    settings.velocity = velocity->get();
+    settings.velocityRange = velocity_range->get();
+    settings.timingDelay = timing_delay->get();
+    settings.timingAdvance = timing_advance->get();
+    settings.algorithm = algorithm.load();
+    settings.random = {randomParameters.key.load(), randomParameters.replace.load()};
+    settings.linear = {linearParameters.direction.load(), linearParameters.zigzag.load(),
+                       linearParameters.restart.load()};
+    settings.spiral = {spiralParameters.start_position.load(), spiralParameters.direction.load()};
+    return settings;
+}
+
+void ParameterSet::storeConvertedAlgorithm(const EngineSettings& converted) noexcept
+{
+    linearParameters.direction.storeFromAudioThread(converted.linear.direction);
+    linearParameters.zigzag.storeFromAudioThread(converted.linear.zigzag);
+    algorithm.storeFromAudioThread(converted.algorithm);
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout ParameterSet::createLayout()
 {
     using juce::ParameterID;

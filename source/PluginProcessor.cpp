@@ -17,7 +17,7 @@ PluginProcessor::PluginProcessor()
                                .withOutput("Output", juce::AudioChannelSet::stereo(), false)),
       parameterSet(*this),
       hostType(detectHostType()),
-      engine(parameterSet, hostType)
+      engine(ArpeggiatorEngine::HostBehaviour{isCubase(hostType)})
 {
     algorithmListener.onChange = [this](juce::Value&) { engine.requestAlgorithmSelection(); };
     parameterSet.algorithm.getValue().addListener(&algorithmListener);
@@ -45,7 +45,9 @@ void PluginProcessor::processAnyBlock(juce::AudioBuffer<Sample>& buffer, juce::M
 {
     if (!buffer.hasBeenCleared())
         buffer.clear();
-    engine.processMidi(buffer.getNumSamples(), midi, getPlayHead());
+    engine.processMidi(buffer.getNumSamples(), midi, getPlayHead(), parameterSet.engineSettings());
+    if (engine.takeAlgorithmConversion())
+        parameterSet.storeConvertedAlgorithm(engine.getSettings());
 }
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -5,8 +5,8 @@
 /** A note-order algorithm: which held note the arpeggiator plays at a step.
 
     Its methods run on the audio thread and must not allocate or lock. Each algorithm reads
-    its settings (atomics of the ParameterSet) in loadSettings, which it calls itself at the
-    start of getNextNote, so a settings change takes effect from the next note on. */
+    its options (the engine's settings of the current block) in loadSettings, which it calls
+    itself at the start of getNextNote, so a change takes effect from the next note on. */
 class AlgorithmBase
 {
 public:

@@ -293,3 +293,66 @@ TEST(MusicalTiming, AFloodOfStepsNeverLeavesANoteHanging)
         EXPECT_EQ(count, 0) << "note " << note << " hangs";
     EXPECT_GT(noteOns(player.output).size(), 8u * 500u);
 }
+
+TEST(MusicalTiming, BarStepsFallOnBarLinesAfterMetreChanges)
+{
+    // Two bars each of 4/4, 3/4, 5/4 and 7/8; the host reports the last bar line.
+    struct Bar
+    {
+        double start;
+        int numerator, denominator;
+    };
+    std::vector<Bar> bars;
+    double position = 0.0;
+    for (const auto& [numerator, denominator] : {std::pair{4, 4}, {3, 4}, {5, 4}, {7, 8}})
+        for (int i = 0; i < 2; ++i)
+        {
+            bars.push_back({position, numerator, denominator});
+            position += numerator * 4.0 / denominator;
+        }
+    const double end = position;
+
+    for (const float stepsPerBar : {1.0f, 2.0f, 3.0f})
+    {
+        SCOPED_TRACE(std::to_string(int(stepsPerBar)) + " steps a bar");
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        arp.set("speed_type", 1.0f);
+        arp.set("speed_bar", stepsPerBar);
+        auto& state = arp.host->playHead.state;
+        state.isPlaying = true;
+
+        std::vector<MidiEvent> output;
+        const int blockSize = 250; // so that bar lines fall inside blocks as well as on them
+        for (std::int64_t start = 0; double(start) / 24000.0 < end; start += blockSize)
+        {
+            const double ppq = double(start) / 24000.0;
+            const auto bar = std::prev(std::upper_bound(bars.begin(), bars.end(), ppq,
+                                                        [](double p, const Bar& b) { return p < b.start; }));
+            state.ppqPosition = ppq;
+            state.ppqPositionOfLastBarStart = bar->start;
+            state.timeSignature = juce::AudioPlayHead::TimeSignature{bar->numerator, bar->denominator};
+            const auto input = start == 0 ? std::vector<MidiEvent>{MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64)}
+                                          : std::vector<MidiEvent>{};
+            for (auto event : arp.host->processBlock(blockSize, input))
+            {
+                event.sample += start;
+                output.push_back(event);
+            }
+        }
+
+        std::vector<std::int64_t> expected;
+        for (const auto& bar : bars)
+        {
+            const double length = bar.numerator * 4.0 / bar.denominator;
+            for (int step = 0; step < int(stepsPerBar); ++step)
+                expected.push_back(std::llround((bar.start + step * length / stepsPerBar) * 24000.0));
+        }
+        std::vector<std::int64_t> ons;
+        for (const auto& event : noteOns(output))
+            ons.push_back(event.sample);
+        ASSERT_EQ(ons.size(), expected.size());
+        for (std::size_t i = 0; i < ons.size(); ++i)
+            EXPECT_NEAR(double(ons[i]), double(expected[i]), 1.0) << "note " << i;
+    }
+}

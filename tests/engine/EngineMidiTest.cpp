@@ -69,7 +69,7 @@ TEST(EngineMidi, ARepeatedNoteOnCountsAsAChangeOfTheChord)
 {
     // With restart on, a chord change starts the pattern from its lowest note again.
     EngineRig rig;
-    rig.parameters.linearParameters.restart.store(true);
+    rig.settings.linear.restart = true;
     rig.press(0, {60, 64, 67});
     rig.press(12288, {64}); // during step 1, after its note; already held
     rig.runUntil(6 * 12000, 512);

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "AlgorithmType.h"
 #include "ArpeggiatorEngine.h"
-#include "ParameterSet.h"
-#include "BareProcessor.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <cstdint>
@@ -71,12 +70,11 @@ public:
 class EngineRig
 {
 public:
-    explicit EngineRig(juce::PluginHostType::HostType host = juce::PluginHostType::UnknownHost,
-                       double sampleRateToUse = 48000.0)
-        : sampleRate(sampleRateToUse), engine(parameters, host)
+    explicit EngineRig(ArpeggiatorEngine::HostBehaviour host = {}, double sampleRateToUse = 48000.0)
+        : sampleRate(sampleRateToUse), engine(host)
     {
-        parameters.randomParameters.key.store(0x5eed);
-        parameters.algorithm.store(3); // Linear, ascending
+        settings.random.key = 0x5eed;
+        settings.algorithm = AlgorithmType::Linear; // ascending
         engine.prepare(sampleRate, 8192);
         playFromZero();
     }
@@ -136,7 +134,14 @@ public:
                 midi.addEvent(event.bytes.data(), int(event.bytes.size()), int(event.sample - now));
 
         playHead.current = transportAt ? transportAt(now) : std::nullopt;
-        engine.processMidi(numSamples, midi, usePlayHead ? &playHead : nullptr);
+        engine.processMidi(numSamples, midi, usePlayHead ? &playHead : nullptr, settings);
+        // As the processor does: an older algorithm number the engine turned into Linear is
+        // stored in the settings.
+        if (engine.takeAlgorithmConversion())
+        {
+            settings.algorithm = engine.getSettings().algorithm;
+            settings.linear = engine.getSettings().linear;
+        }
 
         for (const auto event : midi)
         {
@@ -170,8 +175,7 @@ public:
     }
 
     double sampleRate;
-    BareProcessor processor;
-    ParameterSet parameters{processor};
+    EngineSettings settings; // handed to the engine with every block
     ArpeggiatorEngine engine;
     ScriptedPlayHead playHead;
     bool usePlayHead = true;

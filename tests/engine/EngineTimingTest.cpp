@@ -42,13 +42,13 @@ TEST(EngineTiming, StepsFollowTheSpeedTypeTempoAndSignature)
     {
         SCOPED_TRACE(c.what);
         EngineRig rig;
-        *rig.parameters.speed_type = c.speedType;
+        rig.settings.speedType = c.speedType;
         if (c.speedType == 0)
-            *rig.parameters.speed = int(c.value);
+            rig.settings.speedIndex = int(c.value);
         else if (c.speedType == 1)
-            *rig.parameters.speed_bar = c.value;
+            rig.settings.speedBar = c.value;
         else
-            *rig.parameters.speed_msec = c.value;
+            rig.settings.speedMsec = c.value;
         rig.playFromZero(c.bpm, c.numerator, c.denominator);
         rig.press(0, {60, 64, 67}, 3);
         rig.release(6 * c.stepSamples, {60, 64, 67}, 3);
@@ -103,7 +103,7 @@ TEST(EngineTiming, WithoutTransportItRunsItsOwnClockAt120InFourFour)
 TEST(EngineTiming, StoppingTheTransportSendsEveryNoteOffAndForgetsTheChord)
 {
     EngineRig rig;
-    *rig.parameters.gate = 200.0f;
+    rig.settings.gate = 200.0f;
     rig.press(0, {60, 64, 67});
     rig.runUntil(30720, 512); // notes at 0, 12000, 24000 all sound past this point
     auto whilePlaying = rig.transportAt;
@@ -136,13 +136,12 @@ TEST(EngineTiming, StartingTheTransportForgetsAChordHeldBefore)
     EXPECT_EQ(noteOnSamples(rig), everyStep(0, 12000, 3));
 }
 
-TEST(EngineTiming, ABackwardJumpKeepsTheChordOnlyInCubase)
+TEST(EngineTiming, ABackwardJumpKeepsTheChordOnlyWhereTheHostAsksForIt)
 {
-    for (auto host : {juce::PluginHostType::SteinbergCubase10, juce::PluginHostType::UnknownHost})
+    for (const bool cubase : {true, false})
     {
-        const bool cubase = host != juce::PluginHostType::UnknownHost;
         SCOPED_TRACE(cubase ? "Cubase" : "other host");
-        EngineRig rig(host);
+        EngineRig rig(ArpeggiatorEngine::HostBehaviour{cubase});
         // A loop: at sample 98304 the position returns to 0.
         rig.transportAt = [](std::int64_t sample) {
             return HostTransport{true, 120.0, 4, 4, double(sample % 98304) / 24000.0};
@@ -181,7 +180,7 @@ TEST(EngineTiming, LongBlocksLoseNoStepsAndNotesDoNotOverlap)
 {
     // 1/32 at 140 BPM: a 2048-sample block is about 0.8 of a step.
     EngineRig rig;
-    *rig.parameters.speed = 0;
+    rig.settings.speedIndex = 0;
     rig.playFromZero(140.0);
     rig.press(0, {60, 64, 67, 71});
     rig.runUntil(480000, 2048);
@@ -205,14 +204,14 @@ TEST(EngineTiming, BlockSizeDoesNotChangeThePassage)
     auto render = [](int blockSize)
     {
         EngineRig rig;
-        auto& p = rig.parameters;
-        *p.speed = 4; // 1/16
-        *p.timing_delay = 20.0f;
-        *p.gate = 80.0f;
-        *p.gate_range = 30.0f;
-        *p.velocity = 90;
-        *p.velocity_range = 30;
-        *p.probability = 70;
+        auto& p = rig.settings;
+        p.speedIndex = 4; // 1/16
+        p.timingDelay = 20.0f;
+        p.gate = 80.0f;
+        p.gateRange = 30.0f;
+        p.velocity = 90;
+        p.velocityRange = 30;
+        p.probability = 70;
         rig.playFromZero(140.0);
         rig.press(8192 * 2, {60, 64, 67});
         rig.release(8192 * 60, {60, 64, 67});
@@ -268,14 +267,14 @@ TEST(EngineTiming, AChangeOfStepLengthCarriesThePlansOver)
     {
         SCOPED_TRACE(c.what);
         EngineRig rig;
-        auto& p = rig.parameters;
-        *p.speed_type = c.speedType;
+        auto& p = rig.settings;
+        p.speedType = c.speedType;
         const auto setSpeed = [&](float value)
         {
             if (c.speedType == 0)
-                *p.speed = int(value);
+                p.speedIndex = int(value);
             else
-                *p.speed_msec = value;
+                p.speedMsec = value;
         };
         setSpeed(c.before);
         rig.press(0, {60, 64, 67});
@@ -296,7 +295,7 @@ TEST(EngineTiming, OnlyAClockThatMovesBackIsAJump)
     rig.stopped();
     rig.press(0, {60, 64});
     rig.runUntil(30000, 500);
-    *rig.parameters.speed = 12; // 1/4: longer steps
+    rig.settings.speedIndex = 12; // 1/4: longer steps
     rig.runUntil(60000, 500);
     rig.transportAt = [](std::int64_t) -> std::optional<HostTransport> { return HostTransport{false, 60.0, 4, 4, 0.0}; };
     rig.runUntil(200000, 500);
@@ -317,8 +316,8 @@ TEST(EngineTiming, ABlockNeverHoldsMoreEventsThanAVst3HostTakes)
     {
         SCOPED_TRACE(c.what);
         EngineRig rig;
-        *rig.parameters.speed = 0;    // 1/32
-        *rig.parameters.gate = 150.0f;
+        rig.settings.speedIndex = 0;    // 1/32
+        rig.settings.gate = 150.0f;
         rig.playFromZero(90000.0);    // 32 samples a quarter note
         rig.press(0, {60, 64, 67});
         for (std::int64_t block = 0; block < 6; ++block)
@@ -356,22 +355,22 @@ TEST(EngineTiming, AChordHeldThroughRestlessSpeedChangesKeepsPlaying)
         EngineRig rig;
         if (!playing)
             rig.stopped();
-        auto& p = rig.parameters;
+        auto& p = rig.settings;
         juce::Random random(20261214);
         rig.press(0, {60, 64, 67});
         for (int block = 0; block < 3000; ++block)
         {
             switch (random.nextInt(4))
             {
-            case 0: *p.speed_type = random.nextInt(3); break;
-            case 1: *p.speed = random.nextInt(21); break;
-            case 2: *p.speed_bar = float(1 + random.nextInt(32)); break;
-            default: *p.speed_msec = 10.0f + random.nextFloat() * 990.0f; break;
+            case 0: p.speedType = random.nextInt(3); break;
+            case 1: p.speedIndex = random.nextInt(21); break;
+            case 2: p.speedBar = float(1 + random.nextInt(32)); break;
+            default: p.speedMsec = 10.0f + random.nextFloat() * 990.0f; break;
             }
             rig.runBlock(64 + random.nextInt(400));
         }
-        *p.speed_type = 0;
-        *p.speed = 8;
+        p.speedType = 0;
+        p.speedIndex = 8;
         const auto settled = rig.notes().size();
         rig.runUntil(rig.now + 48000, 512);
         EXPECT_GE(rig.notes().size() - settled, 3u) << "plays once the speed settles";
