@@ -414,6 +414,61 @@ TEST_F(RenderTest, WithoutATailTheStopEndsTheNotesOnItsOwnTick)
         }
 }
 
+TEST_F(RenderTest, BarStepsFallOnTheBarLinesOfEveryMetre)
+{
+    // Two bars each of 4/4, 3/4, 5/4 and 7/8 under one held chord: with "bar" steps every
+    // bar line of the file's metre map is a step boundary.
+    struct Metre
+    {
+        int numerator;
+        int denominator;
+    };
+    const std::vector<Metre> metres{{4, 4}, {3, 4}, {5, 4}, {7, 8}};
+    juce::MidiMessageSequence conductor;
+    conductor.addEvent(juce::MidiMessage::tempoMetaEvent(500000), 0);
+    std::vector<int> barLines;
+    int tick = 0;
+    for (const auto& metre : metres)
+    {
+        conductor.addEvent(juce::MidiMessage::timeSignatureMetaEvent(metre.numerator, metre.denominator),
+                           tick);
+        for (int repeat = 0; repeat < 2; ++repeat)
+        {
+            barLines.push_back(tick);
+            tick += 4 * ticksPerQuarter * metre.numerator / metre.denominator;
+        }
+    }
+    barLines.push_back(tick);
+    juce::MidiMessageSequence chord;
+    for (const int note : cMajor)
+    {
+        chord.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0);
+        chord.addEvent(juce::MidiMessage::noteOff(1, note), tick);
+    }
+    chord.sort();
+    const auto input = write("metres.mid", standardMidiFile({conductor, chord}));
+
+    // Through a VST3 bundle as well. (JUCE's LV2 wrapper reads no bar position, so an LV2
+    // bundle counts bar steps from the song's start.)
+    const std::vector<juce::StringArray> ways{{}, {"--plugin", NOTEWEFT_TEST_VST3_BUNDLE}};
+    for (const auto& way : ways)
+        for (const int stepsPerBar : {1, 2, 3})
+        {
+            SCOPED_TRACE(juce::String(stepsPerBar) + " steps a bar " + way.joinIntoString(" "));
+            std::vector<double> expected;
+            for (std::size_t b = 0; b + 1 < barLines.size(); ++b)
+                for (int step = 0; step < stepsPerBar; ++step)
+                    expected.push_back(barLines[b] + (barLines[b + 1] - barLines[b]) * step / stepsPerBar);
+            auto options = way;
+            options.addArray({"--algorithm", "linear", "--set", "speed_type=bar", "--set",
+                              "speed_bar=" + juce::String(stepsPerBar), "--block-size", "300"});
+            std::vector<double> onsets;
+            for (const auto& note : notesIn(render(input, "metres-out.mid", options)))
+                onsets.push_back(note.tick);
+            EXPECT_EQ(onsets, expected);
+        }
+}
+
 TEST_F(RenderTest, ChordChangesAreFollowed)
 {
     // C major for a bar and a half, then F major over C: Linear up keeps counting steps.

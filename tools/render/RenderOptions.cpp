@@ -372,7 +372,9 @@ How the plug-in is run
                           passes through comes out at the same tick.
   --plugin PATH           load a bundle instead, the way a DAW loads it, through JUCE's
                           plug-in hosting; the format is taken from the extension.
-                          LV2 (.lv2): every message arrives at its own sample, as above.
+                          LV2 (.lv2): every message arrives at its own sample, as above,
+                          but JUCE's LV2 wrapper reads no bar position, so "bar" steps count
+                          from the song's start instead of from the last bar line.
                           VST3 (.vst3): JUCE's VST3 hosting turns MIDI controllers, pitch
                           bend and channel pressure into parameter changes without their
                           sample positions, so they arrive at a block's start, several in
