@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
@@ -70,13 +72,20 @@ TEST(Setting, AudioThreadWritesAreAnnouncedLaterByTheMessageThread)
     EXPECT_EQ(counter.calls, 1);
 }
 
-TEST(ValueListener, EmptyListenerIgnoresChanges)
+TEST(ValueListener, AnEmptyListenerIgnoresChangesAndASetCallbackHearsThem)
 {
     juce::Value value(1);
     quillmark::ValueListener listener;
     value.addListener(&listener);
     value = 2;
+    pumpMessages(); // no callback yet: nothing to call, nothing to crash
+
+    std::vector<int> heard;
+    listener.onChange = [&](juce::Value& changed) { heard.push_back(int(changed.getValue())); };
+    value = 3;
     pumpMessages();
     value.removeListener(&listener);
-    SUCCEED();
+    value = 4;
+    pumpMessages();
+    EXPECT_EQ(heard, std::vector<int>{3});
 }
