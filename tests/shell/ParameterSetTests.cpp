@@ -123,7 +123,8 @@ TEST(ParameterSet, SpeedBarRunsFromFastToSlowInWholeSteps)
         float value;
         const char* text;
     };
-    const Case cases[] = {{0.0f, 32.0f, "32"}, {1.0f, 1.0f, "1"}, {24.0f / 31.0f, 8.0f, "8"}, {0.5f, 17.0f, "17"}};
+    const Case cases[] = {
+        {0.0f, 32.0f, "32"}, {1.0f, 1.0f, "1"}, {24.0f / 31.0f, 8.0f, "8"}, {0.5f, 17.0f, "17"}};
     for (const auto& c : cases)
     {
         speedBar->setValueNotifyingHost(c.normalised);

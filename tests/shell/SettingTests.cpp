@@ -7,7 +7,10 @@
 
 namespace
 {
-void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+void pumpMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+}
 
 struct CountingListener
 {
@@ -30,8 +33,8 @@ TEST(Setting, HoldsItsTypeAndNotifiesOnlyRealChangesAsynchronously)
     CountingListener counter(key.getValue());
 
     key.getValue() = juce::var(static_cast<juce::int64>(-5));
-    EXPECT_EQ(key.load(), -5);              // in place at once
-    EXPECT_EQ(counter.calls, 0);            // heard later, on the message thread
+    EXPECT_EQ(key.load(), -5);   // in place at once
+    EXPECT_EQ(counter.calls, 0); // heard later, on the message thread
     pumpMessages();
     EXPECT_EQ(counter.calls, 1);
 
