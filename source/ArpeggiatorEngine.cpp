@@ -156,7 +156,8 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
             if (!heldNotes.isEmpty())
                 scheduleSteps(segmentStart);
 
-            const bool keyInPart = nextKey < keyEvents.size() && keyPosition(keyEvents[nextKey].sample) < partEnd;
+            const bool keyInPart =
+                nextKey < keyEvents.size() && keyPosition(keyEvents[nextKey].sample) < partEnd;
             const double segmentEnd = keyInPart ? keyPosition(keyEvents[nextKey].sample) : partEnd;
             sendPlannedNotes(segmentEnd, keyInPart ? double(keyEvents[nextKey].sample) : noKey);
             if (!keyInPart)
@@ -189,9 +190,11 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples,
         // A data byte of 128 or more is no MIDI; such a message passes through untouched.
         const bool noteByteValid = size >= 2 && bytes[1] < 0x80;
         const bool velocityByteValid = size >= 3 && bytes[2] < 0x80;
-        const bool isPress = status == midiNoteOnStatus && noteByteValid && velocityByteValid && bytes[2] != 0;
-        const bool isRelease = !isPress && ((status == midiNoteOffStatus && noteByteValid) ||
-                                            (status == midiNoteOnStatus && noteByteValid && velocityByteValid));
+        const bool isPress =
+            status == midiNoteOnStatus && noteByteValid && velocityByteValid && bytes[2] != 0;
+        const bool isRelease =
+            !isPress && ((status == midiNoteOffStatus && noteByteValid) ||
+                         (status == midiNoteOnStatus && noteByteValid && velocityByteValid));
 
         // More key events than the list holds pass through, with no effect on the chord.
         if ((isPress || (isRelease && counts.isDown(bytes[1]))) && !keyEvents.isFull())

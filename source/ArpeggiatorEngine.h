@@ -159,9 +159,9 @@ private:
     // The step length of the previous block, to carry the plans over a change of it.
     double tempo = 120.0;
     int speedType = 0;
-    bool stepsAreTime = false; // "msec" steps: evenly spaced in time, not on the song's grid
+    bool stepsAreTime = false;          // "msec" steps: evenly spaced in time, not on the song's grid
     std::optional<double> hostBarStart; // where the host's current bar began, in quarter notes
-    double lastStepLength = 0.0; // 0: nothing to carry over
+    double lastStepLength = 0.0;        // 0: nothing to carry over
     double lastStepSeconds = 0.0;
     double lastTempo = 120.0;
     std::uint32_t stepCount = 0;          // the count new plans belong to (ScheduledNote::stepCount)

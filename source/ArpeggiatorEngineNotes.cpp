@@ -57,14 +57,17 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
         const int low = std::max(1, centre - range);
         const int high = std::max(low, std::min(centre + range, 128));
         velocity =
-            high > low ? hashRandom("Velocity", settings.random.key, step).nextInt(juce::Range<int>(low, high)) : low;
+            high > low
+                ? hashRandom("Velocity", settings.random.key, step).nextInt(juce::Range<int>(low, high))
+                : low;
     }
     const auto velocityByte = std::uint8_t(std::min(velocity & 0xff, 127));
 
     // The end on the sample clock: the note-on's sample plus the gate in samples, so a note's
     // length does not depend on where the host's block boundaries fall. A note never ends
     // before its own note-on (a negative gate plays as a note of zero length).
-    const double gateTicks = std::trunc(getGate(step) * double(transport.ticksPerStep) + roundingAllowanceSamples);
+    const double gateTicks =
+        std::trunc(getGate(step) * double(transport.ticksPerStep) + roundingAllowanceSamples);
     const double noteOnTicks = double(transport.blockStartTicks + noteOnOffset);
     double endTicks = noteOnTicks + gateTicks;
     if (!(endTicks >= noteOnTicks))
@@ -88,7 +91,8 @@ double ArpeggiatorEngine::getGate(double step) const
     if (range > 0.0f)
     {
         const float low = gate - range;
-        return double(low + hashRandom("Gate", settings.random.key, step).nextFloat() * ((gate + range) - low));
+        return double(low +
+                      hashRandom("Gate", settings.random.key, step).nextFloat() * ((gate + range) - low));
     }
     return double(gate);
 }

@@ -45,7 +45,8 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
             }
             if (const auto ppq = position->getPpqPosition(); ppq && std::isfinite(*ppq))
                 hostPosition = *ppq;
-            if (const auto barStart = position->getPpqPositionOfLastBarStart(); barStart && std::isfinite(*barStart))
+            if (const auto barStart = position->getPpqPositionOfLastBarStart();
+                barStart && std::isfinite(*barStart))
                 hostBarStart = *barStart;
         }
     }
@@ -106,9 +107,8 @@ double ArpeggiatorEngine::getStepLength(double currentTempo, int numerator, int 
     switch (settings.speedType)
     {
     case speedTypeNote:
-        length =
-            noteValues[std::size_t(std::clamp(settings.speedIndex, 0, int(noteValues.size()) - 1))]
-                .quarterNotes;
+        length = noteValues[std::size_t(std::clamp(settings.speedIndex, 0, int(noteValues.size()) - 1))]
+                     .quarterNotes;
         break;
     case speedTypeBar:
         // A bar of numerator notes of 1/denominator: a 6/8 bar is three quarter notes.
@@ -169,8 +169,7 @@ TransportInfo::StepOrigin ArpeggiatorEngine::gridOrigin() const noexcept
 bool ArpeggiatorEngine::carryStepsOverLengthChange(double quarterNotes)
 {
     const double newLength = transport.stepLength;
-    const double newSeconds =
-        stepsAreTime ? settings.speedMsec / 1000.0 : newLength * 60.0 / tempo;
+    const double newSeconds = stepsAreTime ? settings.speedMsec / 1000.0 : newLength * 60.0 / tempo;
     const double oldLength = lastStepLength;
     const double oldSeconds = lastStepSeconds;
     lastStepLength = newLength;

@@ -32,13 +32,13 @@ struct SpiralOptions
     defaults are those of a new plug-in instance. */
 struct EngineSettings
 {
-    int speedIndex = 8;      // into noteValues: "1/8"
-    int speedType = 0;       // SpeedType
-    float speedBar = 8.0f;   // steps per bar
+    int speedIndex = 8;    // into noteValues: "1/8"
+    int speedType = 0;     // SpeedType
+    float speedBar = 8.0f; // steps per bar
     float speedMsec = 250.0f;
-    float gate = 100.0f;     // percent of a step
-    float gateRange = 0.0f;  // percent either side
-    int probability = 100;   // percent
+    float gate = 100.0f;    // percent of a step
+    float gateRange = 0.0f; // percent either side
+    int probability = 100;  // percent
     int velocity = 100;
     int velocityRange = 0;
     float timingDelay = 0.0f;   // percent of a step, at least 0

@@ -25,7 +25,7 @@ public:
 
 private:
     const LinearOptions& options; // the engine's settings of the current block
-    std::int32_t direction = 0; // 1 descending, anything else ascending
+    std::int32_t direction = 0;   // 1 descending, anything else ascending
     bool zigzag = false;
     bool restart = false;
     std::int32_t position = -1; // pattern position of the previous note, before folding

@@ -128,8 +128,18 @@ TEST(MusicalTiming, ChangingTheSpeedKeepsTheChordOnTheNewGrid)
         {[&] { arp.set("speed", 8.0f); }, 0.5},   // 1/8
         {[&] { arp.set("speed", 0.0f); }, 0.125}, // 1/32
         {[&] { arp.set("speed", 12.0f); }, 1.0},  // 1/4
-        {[&] { arp.set("speed_type", 1.0f); arp.set("speed_bar", 6.0f); }, 4.0 / 6.0},
-        {[&] { arp.set("speed_type", 2.0f); arp.set("speed_msec", 170.0f); }, 0.0},
+        {[&]
+         {
+             arp.set("speed_type", 1.0f);
+             arp.set("speed_bar", 6.0f);
+         },
+         4.0 / 6.0},
+        {[&]
+         {
+             arp.set("speed_type", 2.0f);
+             arp.set("speed_msec", 170.0f);
+         },
+         0.0},
         {[&] { arp.set("speed_type", 0.0f); }, 1.0}, // back to 1/4
     };
 
@@ -171,7 +181,8 @@ TEST(MusicalTiming, ChangingTheSpeedKeepsTheChordOnTheNewGrid)
         // new grid, and every grid step from the first one after the change is played.
         const double gridSamples = grid * samplesPerQuarter;
         std::set<std::int64_t> expected;
-        for (double k = std::ceil(double(begin) / gridSamples - 1.0e-9); k * gridSamples < double(end - 2); ++k)
+        for (double k = std::ceil(double(begin) / gridSamples - 1.0e-9); k * gridSamples < double(end - 2);
+             ++k)
             if (k * gridSamples > double(inSegment.front()) + 1.0 || s == 0)
                 expected.insert(std::llround(k * gridSamples));
         std::set<std::int64_t> played;
@@ -180,7 +191,8 @@ TEST(MusicalTiming, ChangingTheSpeedKeepsTheChordOnTheNewGrid)
         if (s == 0)
             played.insert(inSegment.front());
         for (auto sample : expected)
-            EXPECT_TRUE(played.count(sample) == 1 || played.count(sample - 1) == 1 || played.count(sample + 1) == 1)
+            EXPECT_TRUE(played.count(sample) == 1 || played.count(sample - 1) == 1 ||
+                        played.count(sample + 1) == 1)
                 << "grid step at " << sample << " left out";
         for (auto sample : played)
         {
@@ -242,11 +254,13 @@ TEST(MusicalTiming, ARepeatedPitchEndsTheEarlierNoteFirst)
             const auto& event = output[i];
             if (event.isNoteOn())
             {
-                EXPECT_EQ(sounding[event.noteNumber()]++, 0) << "note-on of a sounding pitch at " << event.sample;
+                EXPECT_EQ(sounding[event.noteNumber()]++, 0)
+                    << "note-on of a sounding pitch at " << event.sample;
             }
             else if (event.isNoteOff())
             {
-                EXPECT_EQ(--sounding[event.noteNumber()], 0) << "note-off of a silent pitch at " << event.sample;
+                EXPECT_EQ(--sounding[event.noteNumber()], 0)
+                    << "note-off of a silent pitch at " << event.sample;
                 ++noteOffs;
             }
         }
@@ -332,8 +346,9 @@ TEST(MusicalTiming, BarStepsFallOnBarLinesAfterMetreChanges)
             state.ppqPosition = ppq;
             state.ppqPositionOfLastBarStart = bar->start;
             state.timeSignature = juce::AudioPlayHead::TimeSignature{bar->numerator, bar->denominator};
-            const auto input = start == 0 ? std::vector<MidiEvent>{MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64)}
-                                          : std::vector<MidiEvent>{};
+            const auto input =
+                start == 0 ? std::vector<MidiEvent>{MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64)}
+                           : std::vector<MidiEvent>{};
             for (auto event : arp.host->processBlock(blockSize, input))
             {
                 event.sample += start;

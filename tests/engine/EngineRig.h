@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-
 /** A MIDI event with its position on the rig's sample timeline. */
 struct TimedEvent
 {

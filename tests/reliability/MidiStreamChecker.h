@@ -38,7 +38,8 @@ public:
         for (const auto metadata : output)
         {
             const auto event = Event::from(metadata);
-            for (; nextKey < unmatchedInput.size() && unmatchedInput[nextKey].position <= event.position; ++nextKey)
+            for (; nextKey < unmatchedInput.size() && unmatchedInput[nextKey].position <= event.position;
+                 ++nextKey)
                 countKey(unmatchedInput[nextKey]);
             const auto* bytes = event.bytes;
             const bool noteOn = event.size == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0 &&

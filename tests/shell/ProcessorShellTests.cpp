@@ -67,8 +67,7 @@ juce::MidiBuffer runBlock(PluginProcessor& processor, juce::AudioBuffer<Sample>&
     return midi;
 }
 
-template <typename Sample>
-void fill(juce::AudioBuffer<Sample>& buffer, Sample value)
+template <typename Sample> void fill(juce::AudioBuffer<Sample>& buffer, Sample value)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         for (int i = 0; i < buffer.getNumSamples(); ++i)

@@ -260,7 +260,12 @@ TEST(EngineTiming, AChangeOfStepLengthCarriesThePlansOver)
         {"1/4 to 1/32 on a boundary of the new length", 0, 12, 0, 6000, {0, 6000, 9000, 12000, 15000, 18000}},
         // Milliseconds: the step in progress keeps its start; the next follows one new length on.
         {"250 to 125 ms halfway", 2, 250, 125, 18000, {0, 12000, 18000, 24000, 30000, 36000}},
-        {"250 to 125 ms, next step already planned", 2, 250, 125, 21000, {0, 12000, 24000, 30000, 36000, 42000}},
+        {"250 to 125 ms, next step already planned",
+         2,
+         250,
+         125,
+         21000,
+         {0, 12000, 24000, 30000, 36000, 42000}},
         {"125 to 250 ms halfway", 2, 125, 250, 9000, {0, 6000, 18000, 30000, 42000, 54000}},
     };
     for (const auto& c : cases)
@@ -297,7 +302,9 @@ TEST(EngineTiming, OnlyAClockThatMovesBackIsAJump)
     rig.runUntil(30000, 500);
     rig.settings.speedIndex = 12; // 1/4: longer steps
     rig.runUntil(60000, 500);
-    rig.transportAt = [](std::int64_t) -> std::optional<HostTransport> { return HostTransport{false, 60.0, 4, 4, 0.0}; };
+    rig.transportAt = [](std::int64_t) -> std::optional<HostTransport> {
+        return HostTransport{false, 60.0, 4, 4, 0.0};
+    };
     rig.runUntil(200000, 500);
 
     // 1/4 at 60 BPM from quarter note 2.5 (sample 60000) on: 48000 samples a step.
@@ -316,9 +323,9 @@ TEST(EngineTiming, ABlockNeverHoldsMoreEventsThanAVst3HostTakes)
     {
         SCOPED_TRACE(c.what);
         EngineRig rig;
-        rig.settings.speedIndex = 0;    // 1/32
+        rig.settings.speedIndex = 0; // 1/32
         rig.settings.gate = 150.0f;
-        rig.playFromZero(90000.0);    // 32 samples a quarter note
+        rig.playFromZero(90000.0); // 32 samples a quarter note
         rig.press(0, {60, 64, 67});
         for (std::int64_t block = 0; block < 6; ++block)
             for (int i = 0; i < c.passingThrough; ++i)
@@ -362,10 +369,18 @@ TEST(EngineTiming, AChordHeldThroughRestlessSpeedChangesKeepsPlaying)
         {
             switch (random.nextInt(4))
             {
-            case 0: p.speedType = random.nextInt(3); break;
-            case 1: p.speedIndex = random.nextInt(21); break;
-            case 2: p.speedBar = float(1 + random.nextInt(32)); break;
-            default: p.speedMsec = 10.0f + random.nextFloat() * 990.0f; break;
+            case 0:
+                p.speedType = random.nextInt(3);
+                break;
+            case 1:
+                p.speedIndex = random.nextInt(21);
+                break;
+            case 2:
+                p.speedBar = float(1 + random.nextInt(32));
+                break;
+            default:
+                p.speedMsec = 10.0f + random.nextFloat() * 990.0f;
+                break;
             }
             rig.runBlock(64 + random.nextInt(400));
         }

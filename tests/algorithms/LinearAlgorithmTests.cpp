@@ -1,5 +1,5 @@
-#include "algorithms/LinearAlgorithm.h"
 #include "EngineSettings.h"
+#include "algorithms/LinearAlgorithm.h"
 
 #include <gtest/gtest.h>
 
