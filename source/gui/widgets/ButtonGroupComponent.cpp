@@ -1,8 +1,7 @@
 #include "ButtonGroupComponent.h"
 
-#include "GroupFrame.h"
-
 #include "GridDefaults.h"
+#include "GroupFrame.h"
 
 namespace quillmark
 {
