@@ -64,7 +64,7 @@ std::string suffix(std::int64_t key, double step)
 {
     char buffer[hashtext::suffixCapacity];
     const int length = hashtext::formatSuffix(buffer, key, step);
-    EXPECT_LE(length, hashtext::suffixCapacity);
+    EXPECT_LE(length, hashtext::maxSuffixLength);
     return std::string(buffer, static_cast<std::size_t>(length));
 }
 
@@ -145,7 +145,7 @@ TEST_P(HashRandomOfEachCompression, SeedsFromTheFirstEightDigestBytesLittleEndia
         {"Velocity", std::numeric_limits<std::int64_t>::min(), 0, 0x2b7ac76bd4d25ad1ull},
         {"Gate", 255, 999999, 0x5c8303b708282e0eull},
         {"Humanize", -1, -999999, 0x624347a7b40a327bull},
-        // "Probability:0:1000000", "Note:7fffffffffffffff:1234567", ...
+        // From one million on, every digit is in the text.
         {"Probability", 0, 1e6, 0x09689a00554c5713ull},
         {"Note", std::numeric_limits<std::int64_t>::max(), 1234567, 0x79e62a2658a0e5d9ull},
         {"Velocity", std::numeric_limits<std::int64_t>::min(), -(twoToThe53 - 1), 0x2ce3f70bcd4f6fc1ull},
@@ -172,12 +172,28 @@ TEST_P(HashRandomOfEachCompression, MatchesTheTextHashedByteByByteForEveryNameKe
 
 INSTANTIATE_TEST_SUITE_P(Compression, HashRandomOfEachCompression, bothCompressions, compressionName);
 
-TEST_F(CompressionSwitchingTest, HashRandomDrawsTheSameWithBothCompressionsOverTwoMillionSteps)
+const std::int64_t sweepKeys[] = {0, -1, 0x5eed1234abcdLL};
+
+TEST(HashRandom, StepsOfUpToSevenDigitsAreWrittenAndHashedAsTheirDigits)
+{
+    // For every step from -10^6 to 10^6: its text is its integer digits, and the one-block
+    // path gives the draws of that text hashed byte by byte.
+    for (int step = -1000000; step <= 1000000; ++step)
+    {
+        ASSERT_EQ(suffix(0, step), ":0:" + std::to_string(step));
+        const auto key = sweepKeys[std::size_t(step + 1000000) % std::size(sweepKeys)];
+        ASSERT_EQ(firstDraws(hashRandom("Velocity", key, step)),
+                  firstDraws(juce::Random(seedFromText("Velocity" + suffix(key, step)))))
+            << "step " << step;
+    }
+}
+
+TEST_F(CompressionSwitchingTest, BothCompressionsDrawTheSameForStepsOfUpToSevenDigits)
 {
     if (!sha1::cpuHasShaExtensions())
         GTEST_SKIP() << noShaExtensionsMessage;
 
-    for (const std::int64_t key : {std::int64_t(0), std::int64_t(-1), std::int64_t(0x5eed1234abcdLL)})
+    for (const auto key : sweepKeys)
         for (int step = -1000000; step <= 1000000; ++step)
         {
             sha1::useCompression(sha1::Compression::portable);
