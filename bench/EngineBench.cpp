@@ -6,6 +6,7 @@
 #include "OrderedMidiWriter.h"
 #include "ParameterSet.h"
 #include "random/HashRandom.h"
+#include "random/SHA1.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,13 +39,33 @@ void plainRandomDraw(benchmark::State& state)
 }
 BENCHMARK(plainRandomDraw);
 
+const char* compressionLabel()
+{
+    return sha1::activeCompression() == sha1::Compression::shaExtensions ? "SHA extensions"
+                                                                         : "portable SHA-1";
+}
+
 void hashRandomDraw(benchmark::State& state)
 {
     double step = 0.0;
     for (auto _ : state)
         benchmark::DoNotOptimize(hashRandom("Probability", 0x1234abcd, ++step).nextInt(101));
+    state.SetLabel(compressionLabel());
 }
 BENCHMARK(hashRandomDraw);
+
+// The same with the portable SHA-1 compression, as on a CPU without the SHA extensions.
+void hashRandomDrawPortable(benchmark::State& state)
+{
+    const auto startUpChoice = sha1::activeCompression();
+    sha1::useCompression(sha1::Compression::portable);
+    double step = 0.0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hashRandom("Probability", 0x1234abcd, ++step).nextInt(101));
+    state.SetLabel(compressionLabel());
+    sha1::useCompression(startUpChoice);
+}
+BENCHMARK(hashRandomDrawPortable);
 
 /** Plays blocks through the engine at 48 kHz, Linear order at 1/32, with a 4-note chord
     pressed in the first block when `holdChord`; every spread is on when `everySpread`.

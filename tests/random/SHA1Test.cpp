@@ -1,17 +1,21 @@
 #include "random/SHA1.h"
+#include "CompressionTest.h"
+#include "PatternDigests.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <random>
 #include <string>
-#include <vector>
 
 namespace
 {
-std::string hex(const sha1::SHA1::Digest& digest)
+std::string hex(const sha1::Words& words)
 {
     static const char* digits = "0123456789abcdef";
     std::string text;
-    for (auto byte : digest)
+    for (auto byte : sha1::SHA1::toBytes(words))
     {
         text += digits[byte >> 4];
         text += digits[byte & 0xf];
@@ -23,10 +27,19 @@ std::string digestOf(const std::string& message)
 {
     sha1::SHA1 hasher;
     hasher.update(message.data(), message.size());
-    return hex(sha1::SHA1::toBytes(hasher.finish()));
+    return hex(hasher.finish());
 }
 
-// Printable text of the given length; also the input given to sha1sum for the table below.
+/** Through the one-block path. */
+std::string oneBlockDigestOf(const std::string& message)
+{
+    sha1::BlockWords block{};
+    for (std::size_t i = 0; i < message.size(); ++i)
+        block[i / 8] |= std::uint64_t(static_cast<std::uint8_t>(message[i])) << (56 - 8 * (i % 8));
+    return hex(sha1::digestOfOneBlock(block, message.size()));
+}
+
+// The bytes that PatternDigests.h holds the sha1sum digests of.
 std::string pattern(int length)
 {
     std::string text;
@@ -34,12 +47,15 @@ std::string pattern(int length)
         text += static_cast<char>(33 + (i * 7) % 90);
     return text;
 }
+
+using SHA1OfEachCompression = CompressionTest;
 } // namespace
 
-TEST(SHA1, MatchesTheFipsExamples)
+TEST_P(SHA1OfEachCompression, MatchesTheFipsExamples)
 {
     EXPECT_EQ(digestOf(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
     EXPECT_EQ(digestOf("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(oneBlockDigestOf("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(digestOf("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
               "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
     EXPECT_EQ(
@@ -49,18 +65,19 @@ TEST(SHA1, MatchesTheFipsExamples)
     EXPECT_EQ(digestOf(std::string(1000000, 'a')), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
 }
 
-TEST(SHA1, MatchesSha1sumAroundTheBlockBoundaries)
+TEST_P(SHA1OfEachCompression, MatchesSha1sumForEveryLengthUpTo200)
 {
-    // Expected digests from `sha1sum` over the same bytes. 55/56 and 119/120 bytes are where
-    // the length no longer fits into the last block.
-    const std::vector<std::pair<int, const char*>> cases{
-        {55, "b3262bbe622e034f552695264a99de5c5b25ce78"},  {56, "b24cd6d787fcf40d8de180f7c9c6b4fb88d02ec9"},
-        {63, "022d0cddba001c846a2a52880a5f7bd6316b8160"},  {64, "f88d9f1489472cf7b8830b297e0d8052857b09d0"},
-        {65, "b75f6841738336f454cd7e0978c7ecb0f30c8970"},  {119, "ec09b6f66358b6f05f22d8fef77e03152716a930"},
-        {120, "b0196a73c0479f0e3d3b7a4091857719953fa22f"}, {128, "291689155f622786a7cb342041457f31a1a8c8c7"},
-    };
-    for (const auto& [length, expected] : cases)
-        EXPECT_EQ(digestOf(pattern(length)), expected) << "length " << length;
+    // Covers both places where the length stops fitting the last block (56 and 120 bytes).
+    static_assert(std::size(sha1sumOfPattern) == 201);
+    for (int length = 0; length <= 200; ++length)
+    {
+        const auto message = pattern(length);
+        EXPECT_EQ(digestOf(message), sha1sumOfPattern[length]) << "length " << length;
+        if (length <= int(sha1::maxOneBlockMessage))
+        {
+            EXPECT_EQ(oneBlockDigestOf(message), sha1sumOfPattern[length]) << "one block, length " << length;
+        }
+    }
 
     std::string allBytes;
     for (int repeat = 0; repeat < 3; ++repeat)
@@ -69,16 +86,64 @@ TEST(SHA1, MatchesSha1sumAroundTheBlockBoundaries)
     EXPECT_EQ(digestOf(allBytes), "ac2a264c8ec1f4232a40854e8239bc3a697ab1d2");
 }
 
-TEST(SHA1, GivesTheSameDigestHoweverTheInputIsSplit)
+TEST_P(SHA1OfEachCompression, GivesTheSameDigestHoweverTheInputIsSplit)
 {
     const auto message = pattern(150);
-    const auto whole = digestOf(message);
     for (std::size_t split : {0u, 1u, 55u, 63u, 64u, 65u, 128u, 150u})
     {
         sha1::SHA1 hasher;
         hasher.update(message.data(), split);
         for (std::size_t i = split; i < message.size(); ++i)
             hasher.update(static_cast<std::uint8_t>(message[i]));
-        EXPECT_EQ(hex(sha1::SHA1::toBytes(hasher.finish())), whole) << "split at " << split;
+        EXPECT_EQ(hex(hasher.finish()), sha1sumOfPattern[150]) << "split at " << split;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compression, SHA1OfEachCompression, bothCompressions, compressionName);
+
+TEST_F(CompressionSwitchingTest, BothCompressionsAgreeOverAMillionRandomOneBlockMessages)
+{
+    if (!sha1::cpuHasShaExtensions())
+        GTEST_SKIP() << noShaExtensionsMessage;
+
+    std::mt19937_64 random(20240615);
+    for (int n = 0; n < 1000000; ++n)
+    {
+        const auto length = static_cast<std::size_t>(random() % (sha1::maxOneBlockMessage + 1));
+        sha1::BlockWords message{};
+        for (std::size_t i = 0; i < length; ++i)
+            message[i / 8] |= (random() & 0xff) << (56 - 8 * (i % 8));
+
+        auto block = message;
+        sha1::useCompression(sha1::Compression::portable);
+        const auto portable = sha1::digestOfOneBlock(block, length);
+        block = message;
+        sha1::useCompression(sha1::Compression::shaExtensions);
+        const auto extensions = sha1::digestOfOneBlock(block, length);
+        ASSERT_TRUE(portable == extensions)
+            << "message " << n << " of " << length << " bytes: " << hex(portable) << " portable, "
+            << hex(extensions);
+    }
+}
+
+TEST_F(CompressionSwitchingTest, StartUpChoosesTheExtensionsExactlyWhereTheCpuHasThem)
+{
+    EXPECT_EQ(startUpChoice,
+              sha1::cpuHasShaExtensions() ? sha1::Compression::shaExtensions : sha1::Compression::portable);
+    EXPECT_TRUE(sha1::useCompression(sha1::Compression::portable));
+    EXPECT_EQ(sha1::activeCompression(), sha1::Compression::portable);
+
+#if defined(__linux__) && defined(__x86_64__)
+    // The kernel's own reading of the CPU flags.
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    bool kernelSaysSha = false;
+    while (std::getline(cpuinfo, line))
+        if (line.rfind("flags", 0) == 0)
+        {
+            kernelSaysSha = (line + " ").find(" sha_ni ") != std::string::npos;
+            break;
+        }
+    EXPECT_EQ(sha1::cpuHasShaExtensions(), kernelSaysSha);
+#endif
 }
