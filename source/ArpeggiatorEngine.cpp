@@ -84,7 +84,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
         transport.setPosition(quarterNotes);
 
     const double blockSteps = numSamples / double(transport.samplesPerQuarter) / transport.stepLength;
-    samplesPerStep = TransportInfo::samplesRoundedUp(transport.stepLength * transport.samplesPerQuarter);
+    samplesPerStep = std::max(1.0, std::ceil(transport.stepLength * transport.samplesPerQuarter));
 
     // Every note-off still waiting goes out when the transport stops: near the block's end,
     // or before the first note-on of the block, which keys pressed after the stop can bring.
@@ -99,6 +99,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     const double partSteps = blockSteps / parts;
     bool noteOnsDone = false;
     int nextKey = 0;
+    int keysAppliedUpTo = 0; // the sample of the last key event applied
     const auto keyPosition = [&](int sample)
     { return transport.stepPosition + (sample - roundingAllowanceSamples) / samplesPerStep; };
 
@@ -116,7 +117,10 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
                 (next.start - transport.stepPosition) * samplesPerStep + roundingAllowanceSamples;
             if (exactOffset >= keySample)
                 return;
-            const int offset = exactOffset > 0.0 ? int(std::min(exactOffset, double(numSamples))) : 0;
+            // Never before a key already applied: far out on the timeline (positions of many
+            // million steps) a double cannot tell neighbouring samples apart.
+            const int offset = std::max(
+                keysAppliedUpTo, exactOffset > 0.0 ? int(std::min(exactOffset, double(numSamples))) : 0);
             if (offset >= numSamples - 2)
             {
                 noteOnsDone = true;
@@ -155,6 +159,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
                 const int keySample = keyEvents[nextKey].sample;
                 sendPlannedNotes(keyPosition(keySample), keySample);
                 applyKeyEvent(keyEvents[nextKey++]);
+                keysAppliedUpTo = std::max(keysAppliedUpTo, keySample);
             }
 
             if (!heldNotes.isEmpty())

@@ -177,7 +177,10 @@ private:
     int eventsWritten = 0; // in the current block, passed-through messages included
 
     std::int64_t samplesProcessed = 0;
-    int samplesPerStep = 1; // of the current block, rounded up
+    // Of the current block, rounded up to a whole number. Kept as a double: a step longer than
+    // the int range (absurd tempos) must still map positions to the same samples as the
+    // clock, or a note could land before the key that starts it.
+    double samplesPerStep = 1.0;
     juce::MidiBuffer passThrough;
     OrderedMidiWriter output; // the block's own events, after the pass-through ones
 
