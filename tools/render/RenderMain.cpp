@@ -1,5 +1,6 @@
 // noteweft-render: plays a MIDI file through the Noteweft plug-in, loaded the way a DAW loads
 // it, and writes what the plug-in played to a new MIDI file (and, if asked, a piano roll).
+#include "DefaultBundle.h"
 #include "MidiRender.h"
 #include "PianoRoll.h"
 #include "PluginSettings.h"
@@ -187,7 +188,7 @@ int main(int argc, char** argv)
     }
 
     const auto bundle =
-        options.pluginBundle != juce::File() ? options.pluginBundle : testhost::HostedPlugin::defaultBundle();
+        options.pluginBundle != juce::File() ? options.pluginBundle : defaultRenderBundle();
     auto host = testhost::HostedPlugin::load(bundle, error);
     if (host == nullptr)
         return fail("cannot load the plug-in: " + error);

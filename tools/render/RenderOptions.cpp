@@ -337,8 +337,9 @@ Files
   -o, --output FILE       the MIDI file to write (required with an input file)
   --png FILE              also draw a piano roll: input chords behind, output notes on top,
                           velocity as shade
-  --plugin PATH           the plug-in bundle to load, VST3 or LV2 (default: the Noteweft
-                          VST3 of this build, or $NOTEWEFT_VST3)
+  --plugin PATH           the plug-in bundle to load, VST3 or LV2 (default: $NOTEWEFT_VST3,
+                          else the Noteweft VST3 installed beside this program in
+                          ../lib/vst3, else the one of this build)
   --state FILE            load a saved plug-in state block before the options below apply
   --save-state FILE       write the plug-in's state block with every setting applied
 
