@@ -5,11 +5,11 @@
 # files, dpkg-gencontrol writes the control file (with Installed-Size), dpkg-deb builds the
 # archive with root:root owners, sorted members and times clamped to SOURCE_DATE_EPOCH.
 #
-# lintian (run by scripts/test-package) reports no error and no warning on the result. Kept,
-# at the "info" level only:
-#   - hardening-no-fortify-functions: the binaries are built with the project's own flags,
-#     and JUCE's code calls none of the checked functions with a size the compiler can see;
-#   - no-manual-page is avoided (both programs have one); the plug-in bundles need none.
+# lintian (run by scripts/test-package) reports no error and no warning on the result. It
+# reports these at the "info" level, which are kept:
+#   - hardening-no-bindnow, hardening-no-fortify-functions: the binaries are built with the
+#     project's own compiler flags, the same that its tests and benchmarks measure;
+#   - spelling-error-in-binary: misspelt strings inside JUCE's code, compiled in.
 
 # make_deb VERSION BUILD_DIR ICON_DIR WORK_DIR OUTPUT_FILE
 make_deb() {
@@ -66,9 +66,10 @@ make_deb() {
     (
         cd "$source"
         local binaries=()
-        mapfile -t binaries < <(find debian/noteweft -type f \( -name '*.so' -o -path '*/usr/bin/*' \) | LC_ALL=C sort)
-        dpkg-shlibdeps -Tdebian/substvars "${binaries[@]}"
+        mapfile -t binaries < <(find ./debian/noteweft -type f \( -name '*.so' -o -path '*/usr/bin/*' \) | LC_ALL=C sort)
+        # dpkg-shlibdeps finds the package's root by its DEBIAN folder.
         mkdir -p debian/noteweft/DEBIAN
+        dpkg-shlibdeps -Tdebian/substvars "${binaries[@]}"
         dpkg-gencontrol -pnoteweft -Pdebian/noteweft -Tdebian/substvars -fdebian/files
         cd debian/noteweft
         find usr -type f | LC_ALL=C sort | xargs md5sum >DEBIAN/md5sums

@@ -9,7 +9,7 @@ set -euo pipefail
 deb="$1"
 test_program="$2"
 reference_render="$3"
-example="$4"
+example="$(realpath "$4")"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
