@@ -2,23 +2,29 @@
 # scripts/package).
 # shellcheck shell=bash
 
-# The licence texts of what the Windows module is built from, in licenses/ of the setup's
-# folder and of the zip. libpng, libjpeg-turbo and zlib are built from (or are) Debian's
-# packages, so their Debian copyright files hold the terms of exactly those sources.
+# The licence texts of what the Windows module is made of, for licenses/ in the setup's
+# folder and in the zip. libjpeg-turbo's are its own, installed into the MinGW cache with the
+# library; libpng, zlib and the MinGW-w64 runtime (its start-up code and winpthreads, linked
+# in) come from Debian's packages, whose copyright files hold the terms of exactly the
+# sources built.
 windows_licence_sources() {
     local here="$NOTEWEFT_ROOT/packaging/windows/licenses"
+    local jpeg_docs="${NOTEWEFT_MINGW_DEPS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/noteweft-mingw}/share/doc/libjpeg-turbo"
     printf '%s\n' \
         "GPL-3.txt=/usr/share/common-licenses/GPL-3" \
         "JUCE.txt=$here/JUCE.txt" \
         "VST3-SDK.txt=$here/VST3-SDK.txt" \
         "libpng.txt=/usr/share/doc/libpng16-16/copyright" \
-        "libjpeg-turbo.txt=/usr/share/doc/libjpeg62-turbo/copyright" \
-        "zlib.txt=/usr/share/doc/libz-mingw-w64-dev/copyright"
+        "libjpeg-turbo.txt=$jpeg_docs/LICENSE.md $jpeg_docs/README.ijg" \
+        "zlib.txt=/usr/share/doc/libz-mingw-w64-dev/copyright" \
+        "mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright"
 }
 
-# Copies a text file with Windows line ends.
+# copy_as_windows_text "SOURCE..." TARGET: the sources, one after another, with Windows line ends.
 copy_as_windows_text() {
-    sed -e 's/\r$//' -e 's/$/\r/' "$1" >"$2"
+    local sources
+    read -r -a sources <<<"$1"
+    cat "${sources[@]}" | sed -e 's/\r$//' -e 's/$/\r/' >"$2"
 }
 
 # make_windows_packages VERSION WINDOWS_BUILD_DIR ICON_DIR WORK_DIR OUTPUT_DIR

@@ -24,7 +24,9 @@ void checkInstalledBundle(const char* variable, const juce::String& format)
     EXPECT_EQ(description.manufacturerName, "Quillmark");
     EXPECT_EQ(description.pluginFormatName, format);
     if (format == "VST3")
+    {
         EXPECT_EQ(description.version, JucePlugin_VersionString);
+    }
     EXPECT_TRUE(host->plugin().acceptsMidi());
     EXPECT_TRUE(host->plugin().producesMidi());
 
