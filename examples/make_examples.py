@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the example MIDI files in this folder (Standard MIDI Files, format 1, 480 ticks per
-quarter note, 120 BPM, 4/4). Run it again after changing a chord; the files are committed."""
+quarter note, 120 BPM, 4/4 unless named otherwise). Run it again after changing a chord; the
+files are committed."""
 import pathlib
 import struct
 
@@ -29,12 +30,13 @@ def track(events):
     return b"MTrk" + struct.pack(">I", len(data)) + data
 
 
-def conductor(name):
+def conductor(name, numerator=4, denominator_power=2):
     title = name.encode()
+    clocks = 24 * 4 // (1 << denominator_power)  # MIDI clocks per beat of the denominator
     return track([
         (0, b"\xff\x03" + bytes([len(title)]) + title),
         (0, b"\xff\x51\x03" + (500000).to_bytes(3, "big")),  # 120 BPM
-        (0, b"\xff\x58\x04\x04\x02\x18\x08"),  # 4/4
+        (0, b"\xff\x58\x04" + bytes([numerator, denominator_power, clocks, 8])),
     ])
 
 
@@ -48,9 +50,9 @@ def chords(sequence, velocity=96):
     return track(events)
 
 
-def write(name, title, sequence):
+def write(name, title, sequence, numerator=4, denominator_power=2):
     header = b"MThd" + struct.pack(">IHHH", 6, 1, 2, TICKS_PER_QUARTER)
-    (HERE / name).write_bytes(header + conductor(title) + chords(sequence))
+    (HERE / name).write_bytes(header + conductor(title, numerator, denominator_power) + chords(sequence))
 
 
 C, AM, F, G = [60, 64, 67, 72], [57, 60, 64, 69], [53, 57, 60, 65], [55, 59, 62, 67]
@@ -60,3 +62,7 @@ write("sustained-chord.mid", "Sustained chord", [(0, 4 * BAR, [60, 64, 67, 71])]
 # C major for a bar and a half, then F over C from the middle of the second bar.
 write("chord-change-mid-bar.mid", "Chord change in mid-bar",
       [(0, 6 * TICKS_PER_QUARTER, [60, 64, 67]), (6 * TICKS_PER_QUARTER, 6 * TICKS_PER_QUARTER, [60, 65, 69])])
+# 6/8: a bar is three quarter notes; two bars each of A minor and E major.
+BAR_6_8 = 3 * TICKS_PER_QUARTER
+write("six-eight.mid", "Six-eight", [(i * 2 * BAR_6_8, 2 * BAR_6_8, chord)
+                                     for i, chord in enumerate([[57, 60, 64], [56, 59, 64]])], 6, 3)

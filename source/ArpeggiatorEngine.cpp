@@ -1,30 +1,27 @@
 #include "ArpeggiatorEngine.h"
 
 #include "AlgorithmType.h"
-#include "ParameterSet.h"
+#include "MidiStatus.h"
 #include "algorithms/LinearAlgorithm.h"
 #include "algorithms/RandomAlgorithm.h"
 #include "algorithms/SpiralAlgorithm.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
-constexpr std::uint8_t noteOffStatus = 0x80;
-constexpr std::uint8_t noteOnStatus = 0x90;
-
 // A block is planned in parts of at most half a step, so that every step's note is
 // planned and sent however long the host's blocks are.
 constexpr double maximumPartSteps = 0.5;
 } // namespace
 
-ArpeggiatorEngine::ArpeggiatorEngine(ParameterSet& parameterSet, juce::PluginHostType::HostType host)
-    : parameters(parameterSet), hostType(host)
+ArpeggiatorEngine::ArpeggiatorEngine(HostBehaviour hostBehaviour) : host(hostBehaviour)
 {
-    randomAlgorithm = std::make_unique<RandomAlgorithm>(parameters.randomParameters);
-    linearAlgorithm = std::make_unique<LinearAlgorithm>(parameters.linearParameters);
-    spiralAlgorithm = std::make_unique<SpiralAlgorithm>(parameters.spiralParameters);
+    randomAlgorithm = std::make_unique<RandomAlgorithm>(settings.random);
+    linearAlgorithm = std::make_unique<LinearAlgorithm>(settings.linear);
+    spiralAlgorithm = std::make_unique<SpiralAlgorithm>(settings.spiral);
     passThrough.ensureSize(midiBufferReserveBytes);
 }
 
@@ -35,10 +32,13 @@ void ArpeggiatorEngine::prepare(double newSampleRate, int)
     if (std::isfinite(newSampleRate) && newSampleRate > 0.0)
         sampleRate = newSampleRate;
     algorithmChangePending.store(true);
-    lastStepPosition = -1.0;
+    hasLastClockPosition = false;
     lastScheduledStep = -1.0;
+    lastStepLength = 0.0;
+    transport.origin = {};
     scheduledNotes.clear();
     heldNotes.clear();
+    keyCounts.clear();
     notesChanged = false;
     passThrough.ensureSize(midiBufferReserveBytes);
 }
@@ -49,77 +49,139 @@ void ArpeggiatorEngine::release()
     // The note-offs of notes already sent are kept, so that they still go out when due;
     // dropping them would leave the instrument holding those notes for ever.
     heldNotes.clear();
+    keyCounts.clear();
     scheduledNotes.clear();
 }
 
-std::int64_t ArpeggiatorEngine::key() const noexcept
-{
-    return parameters.randomParameters.key.load();
-}
-
-void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead)
+void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead,
+                                    const EngineSettings& blockSettings)
 {
     numSamples = std::max(0, numSamples);
+    settings = blockSettings;
 
     if (algorithmChangePending.exchange(false))
-        selectAlgorithm(parameters.algorithm.load());
+        selectAlgorithm(settings.algorithm);
 
     updateTransport(samplesProcessed, playHead);
-    const double blockSteps = numSamples / double(transport.samplesPerQuarter) / transport.stepLength;
-    samplesPerStep =
-        int(std::min(std::ceil(transport.stepLength * transport.samplesPerQuarter), 2147483647.0));
-
     const bool justStopped = handleTransportChanges();
-    readIncomingMidi(midi);
+    readIncomingMidi(midi, numSamples, justStopped);
+
+    // An idle free-running clock starts at the block's first key press, so the first note
+    // never comes before the key that starts it.
+    freeRunStartOffset = 0;
+    if (!transport.isPlaying && freeRunSamples == 0.0 && heldNotes.isEmpty() && pendingNoteOffs.isEmpty())
+        for (const auto& key : keyEvents)
+            if (key.isPress)
+            {
+                freeRunStartOffset = key.sample;
+                break;
+            }
+
+    const double quarterNotes = blockQuarterNotes();
+    if (carryStepsOverLengthChange(quarterNotes) || hasClockPosition)
+        transport.setPosition(quarterNotes);
+
+    const double blockSteps = numSamples / double(transport.samplesPerQuarter) / transport.stepLength;
+    samplesPerStep = TransportInfo::samplesRoundedUp(transport.stepLength * transport.samplesPerQuarter);
 
     // Every note-off still waiting goes out when the transport stops.
     if (justStopped)
         writeAllNoteOffsAt(std::max(0, numSamples - 2));
 
-    // Plan and send in parts of at most half a step. A note-on never goes into the last two
-    // samples of a block: from the first that would, the rest wait for the next block.
+    // Plan and send in parts of at most half a step, and from each key event on: a note
+    // planned or sent at a sample sees the chord as the keys left it up to that sample. A
+    // note-on never goes into the last two samples of a block: from the first that would,
+    // the rest wait for the next block.
     const int parts =
         int(std::clamp(std::ceil(blockSteps / maximumPartSteps), 1.0, double(std::max(1, numSamples))));
     const double partSteps = blockSteps / parts;
     bool noteOnsDone = false;
+    int nextKey = 0;
+    const auto keyPosition = [&](int sample)
+    { return transport.stepPosition + (sample - roundingAllowanceSamples) / samplesPerStep; };
 
-    for (int part = 0; part < parts; ++part)
+    // Sends the planned notes that start before `untilPosition` and whose own sample lies
+    // before `keySample`; a note held over from the previous block keeps its own sample.
+    const auto sendPlannedNotes = [&](double untilPosition, double keySample)
     {
-        const double partPosition = transport.stepPosition + part * partSteps;
-        if (!heldNotes.isEmpty())
-            scheduleSteps(partPosition);
-
         while (!noteOnsDone && !scheduledNotes.isEmpty())
         {
             const ScheduledNote next = scheduledNotes[0];
-            if (!(next.start < partPosition + partSteps))
-                break;
+            if (!(next.start < untilPosition))
+                return;
 
             const double exactOffset =
                 (next.start - transport.stepPosition) * samplesPerStep + roundingAllowanceSamples;
+            if (exactOffset >= keySample)
+                return;
             const int offset = exactOffset > 0.0 ? int(std::min(exactOffset, double(numSamples))) : 0;
             if (offset >= numSamples - 2)
             {
                 noteOnsDone = true;
-                break;
+                return;
             }
 
             // A note that ends where this one starts is switched off first.
             writeNoteOffsUpTo(offset);
-            if (const auto noteOn = generateNote(next.step, next.start, offset))
-                output.write(noteOn->data(), offset);
+            // A block too full for a note and its note-off leaves the step silent, like a
+            // step the probability leaves out.
+            if (hasRoomForAnotherNote())
+            {
+                if (const auto noteOn = generateNote(next, offset))
+                {
+                    output.write(noteOn->data(), offset);
+                    ++eventsWritten;
+                }
+            }
             scheduledNotes.remove(0);
         }
+    };
+    constexpr double noKey = std::numeric_limits<double>::infinity();
+
+    for (int part = 0; part < parts; ++part)
+    {
+        const double partPosition = transport.stepPosition + part * partSteps;
+        const double partEnd = partPosition + partSteps;
+        double segmentStart = partPosition;
+        for (;;)
+        {
+            // Keys up to here take effect, after the notes due before them.
+            while (nextKey < keyEvents.size() && keyPosition(keyEvents[nextKey].sample) <= segmentStart)
+            {
+                const int keySample = keyEvents[nextKey].sample;
+                sendPlannedNotes(keyPosition(keySample), keySample);
+                applyKeyEvent(keyEvents[nextKey++]);
+            }
+
+            if (!heldNotes.isEmpty())
+                scheduleSteps(segmentStart);
+
+            const bool keyInPart =
+                nextKey < keyEvents.size() && keyPosition(keyEvents[nextKey].sample) < partEnd;
+            const double segmentEnd = keyInPart ? keyPosition(keyEvents[nextKey].sample) : partEnd;
+            sendPlannedNotes(segmentEnd, keyInPart ? double(keyEvents[nextKey].sample) : noKey);
+            if (!keyInPart)
+                break;
+            segmentStart = std::max(segmentStart, segmentEnd); // the loop's start applies the key
+        }
     }
+    while (nextKey < keyEvents.size())
+        applyKeyEvent(keyEvents[nextKey++]);
 
     writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
     advanceFreeRunningClock(numSamples);
     samplesProcessed += numSamples;
 }
 
-void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi)
+void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped)
 {
+    // The key events are collected here and take effect at their samples while the block is
+    // planned; which note-offs find their key held (and so leave the stream) is decided on a
+    // copy of the counts, which the planning then follows event by event.
     passThrough.clear();
+    keyEvents.clear();
+    KeyPressCounts counts = keyCounts;
+    int passedThrough = 0;
     for (const auto event : midi)
     {
         const std::uint8_t* bytes = event.data;
@@ -128,26 +190,87 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi)
         // A data byte of 128 or more is no MIDI; such a message passes through untouched.
         const bool noteByteValid = size >= 2 && bytes[1] < 0x80;
         const bool velocityByteValid = size >= 3 && bytes[2] < 0x80;
+        const bool isPress =
+            status == midiNoteOnStatus && noteByteValid && velocityByteValid && bytes[2] != 0;
+        const bool isRelease =
+            !isPress && ((status == midiNoteOffStatus && noteByteValid) ||
+                         (status == midiNoteOnStatus && noteByteValid && velocityByteValid));
 
-        if (status == noteOnStatus && noteByteValid && velocityByteValid && bytes[2] != 0)
+        // More key events than the list holds pass through, with no effect on the chord.
+        if ((isPress || (isRelease && counts.isDown(bytes[1]))) && !keyEvents.isFull())
         {
-            heldNotes.add(bytes[1]);
-            notesChanged = true;
+            if (isPress)
+                counts.press(bytes[1]);
+            else
+                counts.release(bytes[1]);
+            keyEvents.add({std::max(0, event.samplePosition), bytes[1], isPress});
             continue;
         }
-        if ((status == noteOffStatus && noteByteValid) ||
-            (status == noteOnStatus && noteByteValid && velocityByteValid))
-        {
-            if (heldNotes.remove(bytes[1]))
-            {
-                notesChanged = true;
-                continue;
-            }
-        }
         passThrough.addEvent(bytes, size, event.samplePosition);
+        ++passedThrough;
     }
-    midi.swapWith(passThrough);
+
+    eventsWritten = passedThrough;
+    if (passedThrough + pendingNoteOffs.size() <= maximumEventsPerBlock)
+    {
+        midi.swapWith(passThrough);
+        output.begin(midi);
+        return;
+    }
+
+    // The messages passing through would leave no room for every note-off that may fall
+    // due: the due note-offs go first, at the block's first sample, and the messages the
+    // host could not take anyway are left out. No note-on fits into such a block.
+    midi.clear();
     output.begin(midi);
+    eventsWritten = 0;
+    const std::int64_t lastOffset = transportJustStopped ? std::numeric_limits<std::int64_t>::max()
+                                                         : std::int64_t(std::max(0, numSamples - 1));
+    pendingNoteOffs.removeIf([&](const PendingNoteOff& entry)
+                             { return entry.endTicks - transport.blockStartTicks <= lastOffset; },
+                             [&](const PendingNoteOff& entry) { writeNoteOff(entry.note, 0); });
+
+    int keptBytes = 0;
+    int kept = 0;
+    for (const auto event : passThrough)
+    {
+        if (eventsWritten + kept >= maximumEventsPerBlock)
+            break;
+        keptBytes += int(sizeof(juce::int32) + sizeof(juce::uint16)) + event.numBytes;
+        ++kept;
+    }
+    midi.data.addArray(passThrough.data.begin(), keptBytes);
+    eventsWritten += kept;
+}
+
+void ArpeggiatorEngine::applyKeyEvent(const KeyEvent& key)
+{
+    if (key.isPress)
+    {
+        // A note-on for a pitch already held still counts as a change of the chord.
+        keyCounts.press(key.note);
+        heldNotes.add(key.note);
+        notesChanged = true;
+    }
+    else if (keyCounts.release(key.note) == KeyPressCounts::Release::released)
+    {
+        heldNotes.remove(key.note);
+        notesChanged = true;
+    }
+}
+
+bool ArpeggiatorEngine::hasRoomForAnotherNote() const noexcept
+{
+    // Room for the note-on, its own note-off and every note-off still waiting, any of which
+    // may fall due in this block.
+    return eventsWritten + 2 + pendingNoteOffs.size() <= maximumEventsPerBlock;
+}
+
+void ArpeggiatorEngine::writeNoteOff(int note, int offset)
+{
+    const std::uint8_t bytes[3]{midiNoteOffStatus, std::uint8_t(note & 0x7f), 0};
+    output.write(bytes, offset);
+    ++eventsWritten;
 }
 
 void ArpeggiatorEngine::writeNoteOffsUpTo(std::int64_t lastOffset)
@@ -156,19 +279,20 @@ void ArpeggiatorEngine::writeNoteOffsUpTo(std::int64_t lastOffset)
     pendingNoteOffs.removeIf(
         [&](const PendingNoteOff& entry) { return entry.endTicks - blockStart <= lastOffset; },
         [&](const PendingNoteOff& entry)
-        {
-            const std::uint8_t bytes[3]{noteOffStatus, std::uint8_t(entry.note & 0x7f), 0};
-            output.write(bytes, int(std::max<std::int64_t>(0, entry.endTicks - blockStart)));
-        });
+        { writeNoteOff(entry.note, int(std::max<std::int64_t>(0, entry.endTicks - blockStart))); });
+}
+
+void ArpeggiatorEngine::writeNoteOffsOfPitch(int note, int offset)
+{
+    const int pitch = note & 0x7f;
+    pendingNoteOffs.removeIf([&](const PendingNoteOff& entry) { return (entry.note & 0x7f) == pitch; },
+                             [&](const PendingNoteOff& entry) { writeNoteOff(entry.note, offset); });
 }
 
 void ArpeggiatorEngine::writeAllNoteOffsAt(int offset)
 {
     for (const auto& entry : pendingNoteOffs)
-    {
-        const std::uint8_t bytes[3]{noteOffStatus, std::uint8_t(entry.note & 0x7f), 0};
-        output.write(bytes, offset);
-    }
+        writeNoteOff(entry.note, offset);
     pendingNoteOffs.clear();
 }
 
@@ -176,9 +300,13 @@ void ArpeggiatorEngine::resetEngine(bool clearHeldNotes)
 {
     lastScheduledStep = -1.0;
     scheduledNotes.clear();
+    // Nothing is planned any more: the steps count from the new position.
+    lastStepLength = 0.0;
+    transport.origin = {};
     if (clearHeldNotes)
     {
         heldNotes.clear();
+        keyCounts.clear();
         notesChanged = false;
     }
 }
@@ -188,7 +316,6 @@ void ArpeggiatorEngine::selectAlgorithm(int type)
     if (currentAlgorithm != nullptr && currentAlgorithm->getType() == type)
         return;
 
-    auto& linear = parameters.linearParameters;
     AlgorithmBase* chosen = nullptr;
     switch (type)
     {
@@ -197,10 +324,12 @@ void ArpeggiatorEngine::selectAlgorithm(int type)
         break;
     case AlgorithmType::Up:
     case AlgorithmType::Down:
-        // Older numbers: ascending and descending order are Linear settings now.
-        linear.direction.storeFromAudioThread(type == AlgorithmType::Up ? 0 : 1);
-        linear.zigzag.storeFromAudioThread(false);
-        parameters.algorithm.storeFromAudioThread(AlgorithmType::Linear);
+        // Older numbers: ascending and descending order are Linear settings now. The
+        // processor stores the conversion in the settings after the block.
+        settings.linear.direction = type == AlgorithmType::Up ? 0 : 1;
+        settings.linear.zigzag = false;
+        settings.algorithm = AlgorithmType::Linear;
+        algorithmConverted = true;
         chosen = linearAlgorithm.get();
         break;
     case AlgorithmType::Linear:

@@ -1,22 +1,32 @@
 #pragma once
 
+#include "EngineSettings.h"
 #include "FixedCapacityList.h"
 #include "HeldNoteSet.h"
+#include "KeyPressCounts.h"
 #include "OrderedMidiWriter.h"
 #include "PendingNoteOff.h"
 #include "ScheduledNote.h"
 #include "TransportInfo.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AlgorithmBase;
-class ParameterSet;
+
+/** What the host the engine runs in needs of it; the processor decides from the host kind. */
+struct EngineHostBehaviour
+{
+    /** A jump back while playing (a loop, a relocation) keeps the held chord playing from the
+        new place instead of forgetting it. */
+    bool backwardJumpKeepsChord = false;
+};
 
 /** The arpeggiator: takes the held chord out of each block's MIDI and plays it one note per
     step, in time with the host's transport or with its own clock while the transport is
@@ -40,10 +50,20 @@ public:
     /** Room reserved in the MIDI buffers so that steady-state blocks do not allocate. */
     static constexpr int midiBufferReserveBytes = 8192;
 
+    /** The most events a block's output holds, passed-through messages included. JUCE's VST3
+        wrapper hands at most this many to the host and silently drops the rest, so a block
+        that would hold more leaves out note-ons, never a note-off. */
+    static constexpr int maximumEventsPerBlock = 2048;
+
+    /** Key events of one block, applied at their samples; more pass through unread. */
+    static constexpr int keyEventCapacity = 2048;
+
     using ScheduledNotes = FixedCapacityList<ScheduledNote, scheduledNoteCapacity>;
     using PendingNoteOffs = FixedCapacityList<PendingNoteOff, pendingNoteOffCapacity>;
 
-    ArpeggiatorEngine(ParameterSet& parameters, juce::PluginHostType::HostType hostType);
+    using HostBehaviour = EngineHostBehaviour;
+
+    explicit ArpeggiatorEngine(HostBehaviour hostBehaviour = {});
     ~ArpeggiatorEngine();
 
     void prepare(double sampleRate, int maximumBlockSize);
@@ -51,8 +71,14 @@ public:
     void release();
 
     /** Replaces the buffer's content with the messages that pass through and adds the
-        arpeggiator's own, all on MIDI channel 1. */
-    void processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead);
+        arpeggiator's own, all on MIDI channel 1, with the settings of this block. */
+    void processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead,
+                     const EngineSettings& blockSettings);
+
+    /** True once when the last block turned an older algorithm number into Linear; the
+        settings it turned it into are `getSettings()`. Audio thread only. */
+    bool takeAlgorithmConversion() noexcept { return std::exchange(algorithmConverted, false); }
+    const EngineSettings& getSettings() const noexcept { return settings; }
 
     /** Asks the next block to make the current algorithm match the "algorithm" setting.
         Safe on any thread. */
@@ -75,29 +101,45 @@ public:
 private:
     using NoteOnBytes = std::array<std::uint8_t, 3>;
 
+    /** A note-on or a note-off of a held key, at its sample in the block. */
+    struct KeyEvent
+    {
+        int sample = 0;
+        int note = 0;
+        bool isPress = false;
+    };
+
     // Block routine pieces, in the order processMidi runs them.
     void selectAlgorithm(int type);
     void updateTransport(std::int64_t blockStartTicks, juce::AudioPlayHead* playHead);
     double getStepLength(double tempo, int numerator, int denominator) const;
     bool handleTransportChanges();
-    void readIncomingMidi(juce::MidiBuffer& midi);
+    double blockQuarterNotes() const noexcept;
+    TransportInfo::StepOrigin gridOrigin() const noexcept;
+    bool carryStepsOverLengthChange(double quarterNotes);
+    void readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped);
+    void applyKeyEvent(const KeyEvent& key);
     void scheduleSteps(double position);
     void scheduleNote(double position, double step, bool allowAdvance);
-    std::optional<NoteOnBytes> generateNote(double step, double start, int noteOnOffset);
+    std::optional<NoteOnBytes> generateNote(const ScheduledNote& planned, int noteOnOffset);
     double getGate(double step) const;
+    void writeNoteOff(int note, int offset);
     void writeNoteOffsUpTo(std::int64_t lastOffset);
+    void writeNoteOffsOfPitch(int note, int offset);
     void writeAllNoteOffsAt(int offset);
+    bool hasRoomForAnotherNote() const noexcept;
     void advanceFreeRunningClock(int numSamples);
     void resetEngine(bool clearHeldNotes);
 
-    std::int64_t key() const noexcept;
-
-    ParameterSet& parameters;
-    const juce::PluginHostType::HostType hostType;
+    const HostBehaviour host;
+    EngineSettings settings; // of the current block; the note orders read their options here
+    bool algorithmConverted = false;
     double sampleRate = 44100.0;
 
     TransportInfo transport;
     HeldNoteSet heldNotes;
+    KeyPressCounts keyCounts; // note-ons of each held pitch still waiting for their note-off
+    FixedCapacityList<KeyEvent, keyEventCapacity> keyEvents; // of the current block
     bool notesChanged = false;
     PendingNoteOffs pendingNoteOffs;
     ScheduledNotes scheduledNotes;
@@ -105,8 +147,34 @@ private:
     AlgorithmBase* currentAlgorithm = nullptr;
     double lastScheduledStep = -1.0;
     bool wasPlaying = false;
-    double lastStepPosition = -1.0;
     double freeRunSamples = 0.0;
+
+    // Backward jumps are seen on the clock itself: the host's quarter-note position while
+    // the transport plays, the free-running sample count while it is stopped.
+    double clockPosition = 0.0;
+    bool hasClockPosition = false; // the block has a position (the host may leave it out)
+    double lastClockPosition = 0.0;
+    bool hasLastClockPosition = false;
+
+    // The step length of the previous block, to carry the plans over a change of it.
+    double tempo = 120.0;
+    int speedType = 0;
+    bool stepsAreTime = false;          // "msec" steps: evenly spaced in time, not on the song's grid
+    std::optional<double> hostBarStart; // where the host's current bar began, in quarter notes
+    double lastStepLength = 0.0;        // 0: nothing to carry over
+    double lastStepSeconds = 0.0;
+    double lastTempo = 120.0;
+    std::uint32_t stepCount = 0;          // the count new plans belong to (ScheduledNote::stepCount)
+    std::uint32_t algorithmStepCount = 0; // the count of the last step the algorithm was given
+
+    // The free-running clock in quarter notes: anchored anew when the tempo changes while
+    // the transport is stopped, so that the position carries on instead of jumping.
+    double freeRunOriginSamples = 0.0;
+    double freeRunOriginQuarterNotes = 0.0;
+    int freeRunSamplesPerQuarter = 0;
+    int freeRunStartOffset = 0; // the block sample at which an idle free-running clock starts
+
+    int eventsWritten = 0; // in the current block, passed-through messages included
 
     std::int64_t samplesProcessed = 0;
     int samplesPerStep = 1; // of the current block, rounded up

@@ -2,16 +2,17 @@
 
 #include "ArpeggiatorEngine.h"
 
-#include "ParameterSet.h"
+#include "MidiStatus.h"
 #include "algorithms/AlgorithmBase.h"
 #include "random/HashRandom.h"
 
 #include <algorithm>
 #include <cmath>
 
-std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(double step, [[maybe_unused]] double start,
+std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(const ScheduledNote& planned,
                                                                               int noteOnOffset)
 {
+    const double step = planned.step;
     if (heldNotes.isEmpty())
     {
         if (currentAlgorithm != nullptr)
@@ -20,38 +21,53 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(do
     }
 
     // A draw of at most 100 always passes at probability 100, so it is skipped there.
-    const int probability = parameters.probability->get();
-    if (probability < 100 && hashRandom("Probability", key(), step).nextInt(101) > probability)
+    const int probability = settings.probability;
+    if (probability < 100 && hashRandom("Probability", settings.random.key, step).nextInt(101) > probability)
         return std::nullopt;
 
     if (currentAlgorithm == nullptr)
         return std::nullopt; // the setting named no algorithm when the first was chosen
+
+    // After a change of step length renumbered the steps, the first note counts as the step
+    // after the previous note, not as a jump.
+    if (planned.stepCount != algorithmStepCount)
+    {
+        currentAlgorithm->continueCountAfter(step - 1.0);
+        algorithmStepCount = planned.stepCount;
+    }
 
     const int note = currentAlgorithm->getNextNote(step, heldNotes, notesChanged);
     notesChanged = false;
     if (note < 0)
         return std::nullopt;
 
+    // A note of this pitch still sounding ends here: its later note-off would otherwise end
+    // the new note early.
+    writeNoteOffsOfPitch(note, noteOnOffset);
+
     // Without room for its note-off the note would hang: it is not sent.
     if (pendingNoteOffs.isFull())
         return std::nullopt;
 
-    const int centre = parameters.velocity->get();
-    const int range = parameters.velocity_range->get();
+    const int centre = settings.velocity;
+    const int range = settings.velocityRange;
     int velocity = centre;
     if (range > 0)
     {
         const int low = std::max(1, centre - range);
         const int high = std::max(low, std::min(centre + range, 128));
         velocity =
-            high > low ? hashRandom("Velocity", key(), step).nextInt(juce::Range<int>(low, high)) : low;
+            high > low
+                ? hashRandom("Velocity", settings.random.key, step).nextInt(juce::Range<int>(low, high))
+                : low;
     }
     const auto velocityByte = std::uint8_t(std::min(velocity & 0xff, 127));
 
     // The end on the sample clock: the note-on's sample plus the gate in samples, so a note's
     // length does not depend on where the host's block boundaries fall. A note never ends
     // before its own note-on (a negative gate plays as a note of zero length).
-    const double gateTicks = std::trunc(getGate(step) * double(transport.ticksPerStep) + roundingAllowanceSamples);
+    const double gateTicks =
+        std::trunc(getGate(step) * double(transport.ticksPerStep) + roundingAllowanceSamples);
     const double noteOnTicks = double(transport.blockStartTicks + noteOnOffset);
     double endTicks = noteOnTicks + gateTicks;
     if (!(endTicks >= noteOnTicks))
@@ -65,17 +81,18 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(do
                          [](std::int64_t end, const PendingNoteOff& entry) { return end < entry.endTicks; });
     pendingNoteOffs.insert(int(laterEnd - pendingNoteOffs.begin()), noteOff);
 
-    return NoteOnBytes{0x90, std::uint8_t(note & 0x7f), velocityByte};
+    return NoteOnBytes{midiNoteOnStatus, std::uint8_t(note & 0x7f), velocityByte};
 }
 
 double ArpeggiatorEngine::getGate(double step) const
 {
-    const float gate = parameters.gate->get() / 100.0f;
-    const float range = parameters.gate_range->get() / 100.0f;
+    const float gate = settings.gate / 100.0f;
+    const float range = settings.gateRange / 100.0f;
     if (range > 0.0f)
     {
         const float low = gate - range;
-        return double(low + hashRandom("Gate", key(), step).nextFloat() * ((gate + range) - low));
+        return double(low +
+                      hashRandom("Gate", settings.random.key, step).nextFloat() * ((gate + range) - low));
     }
     return double(gate);
 }

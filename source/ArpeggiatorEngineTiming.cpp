@@ -3,38 +3,35 @@
 
 #include "ArpeggiatorEngine.h"
 
-#include "HostKind.h"
 #include "NoteValues.h"
-#include "ParameterSet.h"
 #include "random/HashRandom.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
 constexpr double defaultTempo = 120.0;
 constexpr int defaultNumerator = 4;
 constexpr int defaultDenominator = 4;
-
-// Converts a non-negative double to int without overflow.
-int toIntRoundedUp(double value) noexcept
-{
-    return int(std::clamp(std::ceil(value), 1.0, 2147483647.0));
-}
 } // namespace
 
 void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::AudioPlayHead* playHead)
 {
     transport.blockStartTicks = blockStartTicks;
-    double tempo = defaultTempo;
+    tempo = defaultTempo;
     int numerator = defaultNumerator;
     int denominator = defaultDenominator;
+    bool informed = false;
+    std::optional<double> hostPosition;
+    hostBarStart.reset();
 
     if (playHead != nullptr)
     {
         if (const auto position = playHead->getPosition())
         {
+            informed = true;
             transport.isPlaying = position->getIsPlaying();
 
             // A tempo or time signature the arithmetic cannot use counts as missing.
@@ -46,42 +43,79 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
                 numerator = signature->numerator;
                 denominator = signature->denominator;
             }
-            transport.stepLength = getStepLength(tempo, numerator, denominator);
             if (const auto ppq = position->getPpqPosition(); ppq && std::isfinite(*ppq))
-                transport.setPosition(*ppq);
+                hostPosition = *ppq;
+            if (const auto barStart = position->getPpqPositionOfLastBarStart();
+                barStart && std::isfinite(*barStart))
+                hostBarStart = *barStart;
         }
     }
 
-    // The tempo counts beats of the time signature's denominator per minute.
-    const double beatLength = 4.0 / denominator;
-    transport.samplesPerQuarter = toIntRoundedUp(sampleRate * 60.0 / (beatLength * tempo));
+    // Hosts give the tempo in quarter notes per minute, whatever the time signature.
+    transport.samplesPerQuarter = TransportInfo::samplesRoundedUp(sampleRate * 60.0 / tempo);
+    speedType = settings.speedType;
+    stepsAreTime = speedType == speedTypeMsec;
 
-    if (!transport.isPlaying)
-    {
+    // Without position information a playing transport keeps its step length and position.
+    if (informed || !transport.isPlaying)
         transport.stepLength = getStepLength(tempo, numerator, denominator);
-        transport.setPosition(freeRunSamples / transport.samplesPerQuarter);
+
+    hasClockPosition = false;
+    if (transport.isPlaying)
+    {
+        if (hostPosition)
+        {
+            clockPosition = *hostPosition;
+            hasClockPosition = true;
+        }
+    }
+    else
+    {
+        // A tempo change while stopped re-anchors the clock, so its position carries on.
+        if (freeRunSamplesPerQuarter > 0 && freeRunSamplesPerQuarter != transport.samplesPerQuarter &&
+            freeRunSamples > 0.0)
+        {
+            freeRunOriginQuarterNotes += (freeRunSamples - freeRunOriginSamples) / freeRunSamplesPerQuarter;
+            freeRunOriginSamples = freeRunSamples;
+        }
+        freeRunSamplesPerQuarter = transport.samplesPerQuarter;
+        clockPosition = freeRunSamples;
+        hasClockPosition = true;
     }
 
-    const double stepsPerSecond = (beatLength * tempo) / (transport.stepLength * 60.0);
-    transport.ticksPerStep = std::int64_t(std::clamp(sampleRate / stepsPerSecond, 1.0, 9.0e15));
+    transport.ticksPerStep =
+        std::int64_t(std::clamp(sampleRate / (tempo / (transport.stepLength * 60.0)), 1.0, 9.0e15));
 }
 
-double ArpeggiatorEngine::getStepLength(double tempo, int numerator, int denominator) const
+double ArpeggiatorEngine::blockQuarterNotes() const noexcept
 {
-    const double beatLength = 4.0 / denominator;
+    if (!hasClockPosition)
+    {
+        // The position of the previous block, as its step length counted it.
+        const double length = lastStepLength > 0.0 ? lastStepLength : transport.stepLength;
+        return transport.origin.quarterNotesAt(transport.stepPosition, length);
+    }
+    if (transport.isPlaying)
+        return clockPosition;
+    return freeRunOriginQuarterNotes +
+           (freeRunSamples - freeRunStartOffset - freeRunOriginSamples) / transport.samplesPerQuarter;
+}
+
+double ArpeggiatorEngine::getStepLength(double currentTempo, int numerator, int denominator) const
+{
     double length = 1.0;
-    switch (parameters.speed_type->getIndex())
+    switch (settings.speedType)
     {
     case speedTypeNote:
-        length =
-            noteValues[std::size_t(std::clamp(parameters.speed->getIndex(), 0, int(noteValues.size()) - 1))]
-                .quarterNotes;
+        length = noteValues[std::size_t(std::clamp(settings.speedIndex, 0, int(noteValues.size()) - 1))]
+                     .quarterNotes;
         break;
     case speedTypeBar:
-        length = numerator * beatLength / parameters.speed_bar->get();
+        // A bar of numerator notes of 1/denominator: a 6/8 bar is three quarter notes.
+        length = numerator * (4.0 / denominator) / settings.speedBar;
         break;
     case speedTypeMsec:
-        length = parameters.speed_msec->get() / (1000.0 / (tempo / 60.0 * beatLength));
+        length = settings.speedMsec / (1000.0 / (currentTempo / 60.0));
         break;
     default:
         break;
@@ -95,20 +129,108 @@ bool ArpeggiatorEngine::handleTransportChanges()
     const bool playingChanged = transport.isPlaying != wasPlaying;
     wasPlaying = transport.isPlaying;
 
-    if (transport.stepPosition < lastStepPosition)
+    // Only a clock that really moved back is a jump; a start or stop resets in any case.
+    bool movedBack = false;
+    if (hasClockPosition)
     {
-        // In Cubase a loop or relocation keeps the held chord playing from the new place;
-        // elsewhere the held notes are forgotten.
-        lastStepPosition = transport.stepPosition;
-        resetEngine(!(isCubase(hostType) && !playingChanged));
+        movedBack = !playingChanged && hasLastClockPosition && clockPosition < lastClockPosition;
+        lastClockPosition = clockPosition;
+        hasLastClockPosition = true;
     }
-    else
+
+    if (movedBack)
     {
-        lastStepPosition = transport.stepPosition;
-        if (playingChanged)
-            resetEngine(true);
+        // Where the host asks for it (Cubase), a loop or relocation keeps the held chord
+        // playing from the new place; elsewhere the held notes are forgotten.
+        resetEngine(!host.backwardJumpKeepsChord);
+    }
+    else if (playingChanged)
+    {
+        resetEngine(true);
     }
     return playingChanged && !transport.isPlaying;
+}
+
+TransportInfo::StepOrigin ArpeggiatorEngine::gridOrigin() const noexcept
+{
+    // "bar" steps are counted from the last bar line the host reports, so that every bar line
+    // is a step boundary also after a change of metre. Where the bar lines lie on the grid
+    // from position zero (always, in a constant metre) that grid is kept.
+    if (hostBarStart && transport.isPlaying && speedType == speedTypeBar)
+    {
+        const double barSteps = *hostBarStart / transport.stepLength;
+        const double nearest = std::round(barSteps);
+        if (std::abs(barSteps - nearest) > 1.0e-6 && std::isfinite(nearest))
+            return {*hostBarStart, nearest};
+    }
+    return {};
+}
+
+bool ArpeggiatorEngine::carryStepsOverLengthChange(double quarterNotes)
+{
+    const double newLength = transport.stepLength;
+    const double newSeconds = stepsAreTime ? settings.speedMsec / 1000.0 : newLength * 60.0 / tempo;
+    const double oldLength = lastStepLength;
+    const double oldSeconds = lastStepSeconds;
+    lastStepLength = newLength;
+    lastStepSeconds = newSeconds;
+    const auto grid = gridOrigin();
+    if (oldLength <= 0.0)
+    {
+        // Nothing planned to carry over: the steps count from the grid's origin.
+        if (!stepsAreTime)
+            transport.origin = grid;
+        return false;
+    }
+    const bool lengthChanged = newLength != oldLength;
+
+    // The position and the plans as the previous block's step length counted them.
+    const auto oldOrigin = transport.origin;
+    const double oldSteps = oldOrigin.stepsAt(quarterNotes, oldLength);
+
+    if (stepsAreTime)
+    {
+        if (!lengthChanged)
+            return false;
+        // Time steps: the last step planned (or the step in progress, when none after it is
+        // planned) keeps its start, and the steps after it follow one new step length apart.
+        // Their numbers count on. A step already longer than the new length ends at once.
+        const auto split = TransportInfo::splitStepPosition(oldSteps);
+        const double anchor =
+            lastScheduledStep != -1.0 && lastScheduledStep > split.index ? lastScheduledStep : split.index;
+        double ratio = oldSeconds / newSeconds;
+        if (!std::isfinite(ratio) || ratio <= 0.0)
+            ratio = 1.0;
+        double newSteps = anchor + (oldSteps - anchor) * ratio;
+        const bool stepEndsNow = newSteps > anchor + 1.0;
+        if (stepEndsNow)
+            newSteps = anchor + 1.0;
+        for (auto& planned : scheduledNotes)
+        {
+            planned.start = anchor + (planned.start - anchor) * ratio;
+            if (stepEndsNow)
+                planned.start = std::min(planned.start, newSteps);
+        }
+        transport.origin = {quarterNotes, newSteps};
+        return true;
+    }
+
+    // Grid steps with the same length and a grid that numbers them alike: nothing moves.
+    if (!lengthChanged && std::abs(oldOrigin.stepsAt(grid.quarterNotes, oldLength) - grid.step) < 1.0e-9)
+        return false;
+
+    // Grid steps: counted on the new grid. Planned notes keep their moment, and the next step
+    // planned is the first one that begins after the last one planned, so no step boundary is
+    // left out and no moment gets two notes.
+    const auto newStepsAt = [&](double steps)
+    { return grid.stepsAt(oldOrigin.quarterNotesAt(steps, oldLength), newLength); };
+    if (lastScheduledStep != -1.0)
+        lastScheduledStep = TransportInfo::splitStepPosition(newStepsAt(lastScheduledStep)).index;
+    for (auto& planned : scheduledNotes)
+        planned.start = newStepsAt(planned.start);
+    transport.origin = grid;
+    ++stepCount;
+    return true;
 }
 
 void ArpeggiatorEngine::scheduleSteps(double position)
@@ -126,18 +248,18 @@ void ArpeggiatorEngine::scheduleSteps(double position)
 
 void ArpeggiatorEngine::scheduleNote(double position, double step, bool allowAdvance)
 {
-    const float low = allowAdvance ? parameters.timing_advance->get() : 0.0f;
-    const float high = parameters.timing_delay->get();
+    const float low = allowAdvance ? settings.timingAdvance : 0.0f;
+    const float high = settings.timingDelay;
 
     // With no room between the limits the shift is the limit itself, whatever the draw.
     float shift = low;
     if (high != low)
-        shift = hashRandom("Humanize", key(), step).nextFloat() * (high - low) + low;
+        shift = hashRandom("Humanize", settings.random.key, step).nextFloat() * (high - low) + low;
 
     const double start = step + double(shift) / 100.0;
     if (start >= position)
     {
-        const ScheduledNote note{step, start};
+        const ScheduledNote note{step, start, stepCount};
         const auto laterStart =
             std::upper_bound(scheduledNotes.begin(), scheduledNotes.end(), start,
                              [](double value, const ScheduledNote& entry) { return value < entry.start; });
@@ -156,7 +278,11 @@ void ArpeggiatorEngine::advanceFreeRunningClock(int numSamples)
     if (transport.isPlaying)
         return;
     if (heldNotes.isEmpty() && pendingNoteOffs.isEmpty())
+    {
         freeRunSamples = 0.0;
+        freeRunOriginSamples = 0.0;
+        freeRunOriginQuarterNotes = 0.0;
+    }
     else
-        freeRunSamples += numSamples;
+        freeRunSamples += numSamples - freeRunStartOffset;
 }

@@ -17,6 +17,8 @@ public:
     Item& operator[](int index) noexcept { return items[static_cast<std::size_t>(index)]; }
     const Item* begin() const noexcept { return items.data(); }
     const Item* end() const noexcept { return items.data() + count; }
+    Item* begin() noexcept { return items.data(); }
+    Item* end() noexcept { return items.data() + count; }
 
     void clear() noexcept { count = 0; }
 

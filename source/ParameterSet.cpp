@@ -1,6 +1,7 @@
 #include "ParameterSet.h"
 
 #include "NoteValues.h"
+#include "ParameterIds.h"
 
 #include <cmath>
 
@@ -35,8 +36,7 @@ juce::String formatWithoutTrailingZeros(float value)
 ParameterSet::ParameterSet(juce::AudioProcessor& processor)
 {
     newRandomKey();
-    tree = std::make_unique<juce::AudioProcessorValueTreeState>(processor, nullptr, treeType,
-                                                                 createLayout());
+    tree = std::make_unique<juce::AudioProcessorValueTreeState>(processor, nullptr, treeType, createLayout());
 }
 
 void ParameterSet::newRandomKey()
@@ -57,6 +57,35 @@ void ParameterSet::deliverPendingChanges()
     algorithm.deliverPendingChange();
 }
 
+EngineSettings ParameterSet::engineSettings() const noexcept
+{
+    EngineSettings settings;
+    settings.speedIndex = speed->getIndex();
+    settings.speedType = speed_type->getIndex();
+    settings.speedBar = speed_bar->get();
+    settings.speedMsec = speed_msec->get();
+    settings.gate = gate->get();
+    settings.gateRange = gate_range->get();
+    settings.probability = probability->get();
+    settings.velocity = velocity->get();
+    settings.velocityRange = velocity_range->get();
+    settings.timingDelay = timing_delay->get();
+    settings.timingAdvance = timing_advance->get();
+    settings.algorithm = algorithm.load();
+    settings.random = {randomParameters.key.load(), randomParameters.replace.load()};
+    settings.linear = {linearParameters.direction.load(), linearParameters.zigzag.load(),
+                       linearParameters.restart.load()};
+    settings.spiral = {spiralParameters.start_position.load(), spiralParameters.direction.load()};
+    return settings;
+}
+
+void ParameterSet::storeConvertedAlgorithm(const EngineSettings& converted) noexcept
+{
+    linearParameters.direction.storeFromAudioThread(converted.linear.direction);
+    linearParameters.zigzag.storeFromAudioThread(converted.linear.zigzag);
+    algorithm.storeFromAudioThread(converted.algorithm);
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout ParameterSet::createLayout()
 {
     using juce::ParameterID;
@@ -71,26 +100,28 @@ juce::AudioProcessorValueTreeState::ParameterLayout ParameterSet::createLayout()
     for (const auto* name : speedTypeNames)
         speedTypes.add(name);
 
-    layout.add(makeParameter(speed, ParameterID{ParameterIDs::speed, 1}, "Speed in Notes",
-                             noteNames, defaultSpeedIndex));
-    layout.add(makeParameter(gate, ParameterID{"gate", 2}, "Gate %",
+    layout.add(makeParameter(speed, ParameterID{ParameterIDs::speed, 1}, "Speed in Notes", noteNames,
+                             defaultSpeedIndex));
+    layout.add(makeParameter(gate, ParameterID{ParameterIDs::gate, 2}, "Gate %",
                              juce::NormalisableRange<float>(10.0f, 200.0f, 0.1f, 1.0f), 100.0f));
-    layout.add(makeParameter(gate_range, ParameterID{"gate_range", 3}, "Gate Range",
+    layout.add(makeParameter(gate_range, ParameterID{ParameterIDs::gateRange, 3}, "Gate Range",
                              juce::NormalisableRange<float>(0.0f, 100.0f, 1.0f, 1.0f), 0.0f));
-    layout.add(makeParameter(probability, ParameterID{"probability", 4}, "Probability", 0, 100, 100));
-    layout.add(makeParameter(velocity, ParameterID{"velocity", 5}, "Velocity", 1, 127, 100));
-    layout.add(makeParameter(velocity_range, ParameterID{"velocity_range", 6}, "Vel. Range", 0, 64, 0));
-    layout.add(makeParameter(timing_delay, ParameterID{"timing_delay", 7}, "Delay", 0.0f, 30.0f, 0.0f));
-    layout.add(makeParameter(timing_advance, ParameterID{"timing_advance", 8}, "Advance", -30.0f,
+    layout.add(
+        makeParameter(probability, ParameterID{ParameterIDs::probability, 4}, "Probability", 0, 100, 100));
+    layout.add(makeParameter(velocity, ParameterID{ParameterIDs::velocity, 5}, "Velocity", 1, 127, 100));
+    layout.add(
+        makeParameter(velocity_range, ParameterID{ParameterIDs::velocityRange, 6}, "Vel. Range", 0, 64, 0));
+    layout.add(
+        makeParameter(timing_delay, ParameterID{ParameterIDs::timingDelay, 7}, "Delay", 0.0f, 30.0f, 0.0f));
+    layout.add(makeParameter(timing_advance, ParameterID{ParameterIDs::timingAdvance, 8}, "Advance", -30.0f,
                              0.0f, 0.0f));
-    layout.add(makeParameter(speed_type, ParameterID{ParameterIDs::speedType, 9}, "Speed Type",
-                             speedTypes, 0));
-    layout.add(makeParameter(
-        speed_bar, ParameterID{ParameterIDs::speedBar, 10}, "Speed per Bars", makeSpeedBarRange(),
-        8.0f,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction(
-            [](float value, int) { return formatWithoutTrailingZeros(value); })));
-    layout.add(makeParameter(speed_msec, ParameterID{ParameterIDs::speedMsec, 11}, "Speed in msec",
-                             10.0f, 1000.0f, 250.0f));
+    layout.add(
+        makeParameter(speed_type, ParameterID{ParameterIDs::speedType, 9}, "Speed Type", speedTypes, 0));
+    layout.add(makeParameter(speed_bar, ParameterID{ParameterIDs::speedBar, 10}, "Speed per Bars",
+                             makeSpeedBarRange(), 8.0f,
+                             juce::AudioParameterFloatAttributes().withStringFromValueFunction(
+                                 [](float value, int) { return formatWithoutTrailingZeros(value); })));
+    layout.add(makeParameter(speed_msec, ParameterID{ParameterIDs::speedMsec, 11}, "Speed in msec", 10.0f,
+                             1000.0f, 250.0f));
     return layout;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AtomicSetting.h"
+#include "EngineSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -47,6 +48,14 @@ public:
     /** Sends, on the message thread, the change messages of settings that the audio thread
         has written since the last call. */
     void deliverPendingChanges();
+
+    /** What the engine reads, from the atomic parameters and settings: the one hand-over
+        from the settings to the audio thread, made once per block. */
+    EngineSettings engineSettings() const noexcept;
+
+    /** Writes, from the audio thread, what the engine made of an older algorithm number:
+        Linear with the direction that number meant. */
+    void storeConvertedAlgorithm(const EngineSettings& converted) noexcept;
 
     RandomParameters randomParameters;
     LinearParameters linearParameters;

@@ -15,9 +15,8 @@ PluginProcessor::PluginProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), false)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), false)),
-      parameterSet(*this),
-      hostType(detectHostType()),
-      engine(parameterSet, hostType)
+      parameterSet(*this), hostType(detectHostType()),
+      engine(ArpeggiatorEngine::HostBehaviour{isCubase(hostType)})
 {
     algorithmListener.onChange = [this](juce::Value&) { engine.requestAlgorithmSelection(); };
     parameterSet.algorithm.getValue().addListener(&algorithmListener);
@@ -30,7 +29,10 @@ PluginProcessor::~PluginProcessor()
     parameterSet.algorithm.getValue().removeListener(&algorithmListener);
 }
 
-const juce::String PluginProcessor::getName() const { return JucePlugin_Name; }
+const juce::String PluginProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
 
 void PluginProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -38,14 +40,19 @@ void PluginProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSam
     engine.prepare(newSampleRate, maximumExpectedSamplesPerBlock);
 }
 
-void PluginProcessor::releaseResources() { engine.release(); }
+void PluginProcessor::releaseResources()
+{
+    engine.release();
+}
 
 template <typename Sample>
 void PluginProcessor::processAnyBlock(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
 {
     if (!buffer.hasBeenCleared())
         buffer.clear();
-    engine.processMidi(buffer.getNumSamples(), midi, getPlayHead());
+    engine.processMidi(buffer.getNumSamples(), midi, getPlayHead(), parameterSet.engineSettings());
+    if (engine.takeAlgorithmConversion())
+        parameterSet.storeConvertedAlgorithm(engine.getSettings());
 }
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -58,18 +65,45 @@ void PluginProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::Midi
     processAnyBlock(buffer, midi);
 }
 
-double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
-bool PluginProcessor::acceptsMidi() const { return true; }
-bool PluginProcessor::producesMidi() const { return true; }
-bool PluginProcessor::isMidiEffect() const { return hostType == juce::PluginHostType::Reaper; }
+double PluginProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool PluginProcessor::acceptsMidi() const
+{
+    return true;
+}
+bool PluginProcessor::producesMidi() const
+{
+    return true;
+}
+bool PluginProcessor::isMidiEffect() const
+{
+    return hostType == juce::PluginHostType::Reaper;
+}
 
-juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new PluginEditor(*this); }
-bool PluginProcessor::hasEditor() const { return true; }
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new PluginEditor(*this);
+}
+bool PluginProcessor::hasEditor() const
+{
+    return true;
+}
 
-int PluginProcessor::getNumPrograms() { return 1; }
-int PluginProcessor::getCurrentProgram() { return 0; }
+int PluginProcessor::getNumPrograms()
+{
+    return 1;
+}
+int PluginProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void PluginProcessor::setCurrentProgram(int) {}
-const juce::String PluginProcessor::getProgramName(int) { return {}; }
+const juce::String PluginProcessor::getProgramName(int)
+{
+    return "Default";
+}
 void PluginProcessor::changeProgramName(int, const juce::String&) {}
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
@@ -85,6 +119,12 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
         engine.requestAlgorithmSelection();
 }
 
-void PluginProcessor::timerCallback() { parameterSet.deliverPendingChanges(); }
+void PluginProcessor::timerCallback()
+{
+    parameterSet.deliverPendingChanges();
+}
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new PluginProcessor(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 /** A note planned but not yet sent. */
 struct ScheduledNote
 {
     double step = 0.0;  // the step it belongs to, a whole number
     double start = 0.0; // planned start in steps: the step plus the humanize shift
+    /** The step count `step` belongs to: a change of step length that renumbers the steps
+        starts a new count, so that the note orders can tell a renumbering from a jump. */
+    std::uint32_t stepCount = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -17,6 +18,13 @@ struct TransportInfo
         double fraction;
     };
 
+    /** A positive length in samples as a whole number, rounded up, at least 1 and never
+        beyond the int range. */
+    static int samplesRoundedUp(double samples) noexcept
+    {
+        return int(std::clamp(std::ceil(samples), 1.0, 2147483647.0));
+    }
+
     static StepSplit splitStepPosition(double position) noexcept
     {
         StepSplit split{std::floor(position), 0.0};
@@ -33,10 +41,28 @@ struct TransportInfo
         return split;
     }
 
+    /** Where the step count is anchored: step `step` lies at `quarterNotes`. Steps on the
+        song's grid are counted from position zero (both 0) or from a bar line; "msec" steps
+        that carried on through a change of step length count on from where it left them. */
+    struct StepOrigin
+    {
+        double quarterNotes = 0.0;
+        double step = 0.0;
+
+        double stepsAt(double position, double length) const noexcept
+        {
+            return step + (position - quarterNotes) / length;
+        }
+        double quarterNotesAt(double steps, double length) const noexcept
+        {
+            return quarterNotes + (steps - step) * length;
+        }
+    };
+
     /** Stores a position given in quarter notes and derives the step fields. */
     void setPosition(double quarterNotes) noexcept
     {
-        stepPosition = quarterNotes / stepLength;
+        stepPosition = origin.stepsAt(quarterNotes, stepLength);
         const auto split = splitStepPosition(stepPosition);
         stepIndex = split.index;
         stepFraction = split.fraction;
@@ -50,4 +76,5 @@ struct TransportInfo
     std::int64_t blockStartTicks = 0; // the sample clock at the block's first sample
     std::int64_t ticksPerStep = 1;    // samples per step on the sample clock
     double stepLength = 1.0;          // quarter notes
+    StepOrigin origin;
 };

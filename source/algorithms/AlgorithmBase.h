@@ -5,8 +5,8 @@
 /** A note-order algorithm: which held note the arpeggiator plays at a step.
 
     Its methods run on the audio thread and must not allocate or lock. Each algorithm reads
-    its settings (atomics of the ParameterSet) in loadSettings, which it calls itself at the
-    start of getNextNote, so a settings change takes effect from the next note on. */
+    its options (the engine's settings of the current block) in loadSettings, which it calls
+    itself at the start of getNextNote, so a change takes effect from the next note on. */
 class AlgorithmBase
 {
 public:
@@ -16,6 +16,10 @@ public:
 
     /** Called instead of getNextNote when a step falls due with nothing held. */
     virtual void reset() {}
+
+    /** The steps were renumbered (the step length changed): an order that counts the steps
+        since its previous note takes `step` as the step of that note. */
+    virtual void continueCountAfter(double /*step*/) {}
 
     /** The AlgorithmType number of this object. */
     virtual int getType() const = 0;

@@ -1,25 +1,11 @@
 #include "LinearAlgorithm.h"
 
 #include "../AlgorithmType.h"
-#include "../ParameterSet.h"
-
-#include <cmath>
-#include <limits>
+#include "../EngineSettings.h"
+#include "StepNumber.h"
 
 namespace
 {
-// Step numbers are whole numbers; out-of-range ones saturate instead of overflowing.
-std::int32_t toStepNumber(double step) noexcept
-{
-    if (!(step == step))
-        return 0;
-    if (step <= double(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    if (step >= double(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return std::int32_t(step);
-}
-
 // The remainder as a number from 0 to divisor - 1, also for negative values.
 std::int64_t positiveModulo(std::int64_t value, std::int64_t divisor) noexcept
 {
@@ -28,9 +14,14 @@ std::int64_t positiveModulo(std::int64_t value, std::int64_t divisor) noexcept
 }
 } // namespace
 
-LinearAlgorithm::LinearAlgorithm(LinearParameters& linearSettings) : settings(linearSettings)
+LinearAlgorithm::LinearAlgorithm(const LinearOptions& optionsToUse) : options(optionsToUse)
 {
     loadSettings();
+}
+
+void LinearAlgorithm::continueCountAfter(double step)
+{
+    lastStep = wholeStepNumber(step);
 }
 
 int LinearAlgorithm::getType() const
@@ -47,9 +38,9 @@ void LinearAlgorithm::startFresh()
 
 void LinearAlgorithm::loadSettings() noexcept
 {
-    direction = settings.direction.load();
-    zigzag = settings.zigzag.load();
-    restart = settings.restart.load();
+    direction = options.direction;
+    zigzag = options.zigzag;
+    restart = options.restart;
 }
 
 int LinearAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged)
@@ -64,7 +55,7 @@ int LinearAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool
 
     // The position moves on by the steps since the previous call, also over steps that
     // played nothing; a changed chord starts the count again.
-    const std::int32_t stepNumber = toStepNumber(step);
+    const std::int32_t stepNumber = wholeStepNumber(step);
     const std::int64_t counted =
         notesChanged ? 0 : std::int64_t(position) + std::int64_t(stepNumber) - std::int64_t(lastStep);
     lastStep = stepNumber;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct LinearParameters;
+struct LinearOptions;
 
 /** Plays the held notes in pitch order: up, down, or back and forth (zigzag, turning at
     each end without repeating the end notes). By default the place in the pattern is the
@@ -13,9 +13,10 @@ struct LinearParameters;
 class LinearAlgorithm final : public AlgorithmBase
 {
 public:
-    explicit LinearAlgorithm(LinearParameters& settings);
+    explicit LinearAlgorithm(const LinearOptions& settings);
 
     int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) override;
+    void continueCountAfter(double step) override;
     int getType() const override;
     void startFresh() override;
 
@@ -23,8 +24,8 @@ public:
     void loadSettings() noexcept;
 
 private:
-    LinearParameters& settings;
-    std::int32_t direction = 0; // 1 descending, anything else ascending
+    const LinearOptions& options; // the engine's settings of the current block
+    std::int32_t direction = 0;   // 1 descending, anything else ascending
     bool zigzag = false;
     bool restart = false;
     std::int32_t position = -1; // pattern position of the previous note, before folding

@@ -1,18 +1,18 @@
 #include "RandomAlgorithm.h"
 
 #include "../AlgorithmType.h"
-#include "../ParameterSet.h"
+#include "../EngineSettings.h"
 #include "../random/HashRandom.h"
 
-RandomAlgorithm::RandomAlgorithm(RandomParameters& parametersToUse) noexcept : parameters(parametersToUse)
+RandomAlgorithm::RandomAlgorithm(const RandomOptions& optionsToUse) noexcept : options(optionsToUse)
 {
     loadSettings();
 }
 
 void RandomAlgorithm::loadSettings() noexcept
 {
-    key = parameters.key.load();
-    replace = parameters.replace.load();
+    key = options.key;
+    replace = options.replace;
 }
 
 int RandomAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) noexcept

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct RandomParameters;
+struct RandomOptions;
 
 /** Plays the held notes in a random order that the key and the step number make
     reproducible. By default the notes are dealt like cards: each held note once per cycle.
@@ -15,7 +15,7 @@ public:
     /** Draws per step before the step gives up avoiding the previous note and stays silent. */
     static constexpr int maxDraws = 20;
 
-    explicit RandomAlgorithm(RandomParameters& parameters) noexcept;
+    explicit RandomAlgorithm(const RandomOptions& parameters) noexcept;
 
     int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) noexcept override;
     void reset() noexcept override;
@@ -26,7 +26,7 @@ private:
     /** Re-reads the key and `replace`; the cycle in progress and the last note carry on. */
     void loadSettings() noexcept;
 
-    RandomParameters& parameters;
+    const RandomOptions& options; // the engine's settings of the current block
     std::int64_t key = 0;
     bool replace = false;
 

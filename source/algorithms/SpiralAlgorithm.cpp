@@ -1,10 +1,8 @@
 #include "SpiralAlgorithm.h"
 
 #include "../AlgorithmType.h"
-#include "../ParameterSet.h"
-
-#include <cmath>
-#include <limits>
+#include "../EngineSettings.h"
+#include "StepNumber.h"
 
 namespace
 {
@@ -19,28 +17,18 @@ bool startsAtTop(std::int32_t startPosition) noexcept
 {
     return startPosition != 0;
 }
-
-/** The step number as a whole number; out-of-range values are clamped and NaN counts as 0. */
-std::int64_t wholeStep(double step) noexcept
-{
-    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double highest = std::numeric_limits<std::int32_t>::max();
-    if (std::isnan(step))
-        return 0;
-    return static_cast<std::int64_t>(step < lowest ? lowest : (step > highest ? highest : step));
-}
 } // namespace
 
-SpiralAlgorithm::SpiralAlgorithm(SpiralParameters& parametersToUse) noexcept : parameters(parametersToUse)
+SpiralAlgorithm::SpiralAlgorithm(const SpiralOptions& optionsToUse) noexcept : options(optionsToUse)
 {
-    direction = playableDirection(parameters.direction.load());
-    startAtTop = startsAtTop(parameters.start_position.load());
+    direction = playableDirection(options.direction);
+    startAtTop = startsAtTop(options.start_position);
 }
 
 void SpiralAlgorithm::loadSettings() noexcept
 {
-    const auto newDirection = playableDirection(parameters.direction.load());
-    const auto newStartAtTop = startsAtTop(parameters.start_position.load());
+    const auto newDirection = playableDirection(options.direction);
+    const auto newStartAtTop = startsAtTop(options.start_position);
     if (newDirection != direction || newStartAtTop != startAtTop)
     {
         direction = newDirection;
@@ -59,17 +47,17 @@ int SpiralAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool
     if (numNotes == 1)
         return heldNotes[0];
 
-    const auto wholeStepNumber = wholeStep(step);
+    const std::int64_t stepNumber = wholeStepNumber(step);
     if (notesChanged)
     {
         counter = 0;
-        lastStep = wholeStepNumber;
+        lastStep = stepNumber;
         buildSequence(numNotes);
     }
     else
     {
-        counter += wholeStepNumber - lastStep;
-        lastStep = wholeStepNumber;
+        counter += stepNumber - lastStep;
+        lastStep = stepNumber;
         if (sequenceLength == 0)
             buildSequence(numNotes);
     }
@@ -86,6 +74,11 @@ void SpiralAlgorithm::reset() noexcept
     counter = 0;
 }
 
+void SpiralAlgorithm::continueCountAfter(double step) noexcept
+{
+    lastStep = wholeStepNumber(step);
+}
+
 int SpiralAlgorithm::getType() const noexcept
 {
     return AlgorithmType::Spiral;
@@ -96,8 +89,8 @@ void SpiralAlgorithm::startFresh() noexcept
     counter = -1;
     lastStep = 0;
     sequenceLength = 0;
-    direction = playableDirection(parameters.direction.load());
-    startAtTop = startsAtTop(parameters.start_position.load());
+    direction = playableDirection(options.direction);
+    startAtTop = startsAtTop(options.start_position);
 }
 
 void SpiralAlgorithm::buildSequence(int numNotes) noexcept

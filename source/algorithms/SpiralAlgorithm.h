@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-struct SpiralParameters;
+struct SpiralOptions;
 
 /** Plays the held notes alternately from the two ends of the chord: from the outside in
     ("In"), from the middle out ("Out"), or both one after the other ("InOut", "OutIn").
@@ -28,10 +28,11 @@ public:
     /** The longest figure: "InOut" or "OutIn" over the largest possible chord. */
     static constexpr int maxSequenceLength = 2 * HeldNoteSet::capacity - 1;
 
-    explicit SpiralAlgorithm(SpiralParameters& parameters) noexcept;
+    explicit SpiralAlgorithm(const SpiralOptions& parameters) noexcept;
 
     int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) noexcept override;
     void reset() noexcept override;
+    void continueCountAfter(double step) noexcept override;
     int getType() const noexcept override;
     void startFresh() noexcept override;
 
@@ -45,7 +46,7 @@ private:
     void appendInwardWalk(int numNotes, int firstIndex) noexcept;
     void appendOutwardWalk(int numNotes, int firstIndex) noexcept;
 
-    SpiralParameters& parameters;
+    const SpiralOptions& options; // the engine's settings of the current block
     std::int32_t direction = In;
     bool startAtTop = true;
 

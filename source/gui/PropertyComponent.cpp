@@ -1,6 +1,7 @@
 #include "PropertyComponent.h"
 
 #include "NoteValues.h"
+#include "ParameterIds.h"
 #include "ParameterSet.h"
 #include "widgets/GridDefaults.h"
 

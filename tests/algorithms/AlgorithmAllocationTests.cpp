@@ -1,6 +1,6 @@
 #include "AlgorithmTestHelpers.h"
 
-#include "ParameterSet.h"
+#include "EngineSettings.h"
 #include "algorithms/RandomAlgorithm.h"
 #include "algorithms/SpiralAlgorithm.h"
 
@@ -77,23 +77,23 @@ void playThroughChordChanges(AlgorithmBase& algorithm, ChangeSettings changeSett
 
 TEST(AlgorithmAllocationTest, NoteOrdersNeverAllocateWhilePlaying)
 {
-    RandomParameters randomParameters;
+    RandomOptions randomParameters;
     RandomAlgorithm random{randomParameters};
-    SpiralParameters spiralParameters;
+    SpiralOptions spiralParameters;
     SpiralAlgorithm spiral{spiralParameters};
 
     AllocationCounter counter;
     playThroughChordChanges(random,
                             [&](int round)
                             {
-                                randomParameters.key.storeFromAudioThread(round * 7919);
-                                randomParameters.replace.storeFromAudioThread(round % 2 == 1);
+                                randomParameters.key = round * 7919;
+                                randomParameters.replace = round % 2 == 1;
                             });
     playThroughChordChanges(spiral,
                             [&](int round)
                             {
-                                spiralParameters.direction.storeFromAudioThread(round);
-                                spiralParameters.start_position.storeFromAudioThread(round % 2);
+                                spiralParameters.direction = round;
+                                spiralParameters.start_position = round % 2;
                             });
     EXPECT_EQ(counter.count(), 0);
 }

@@ -1,7 +1,7 @@
 #include "AlgorithmTestHelpers.h"
 
 #include "AlgorithmType.h"
-#include "ParameterSet.h"
+#include "EngineSettings.h"
 #include "algorithms/RandomAlgorithm.h"
 #include "random/HashRandom.h"
 
@@ -27,14 +27,14 @@ const std::vector<std::int64_t> someKeys{0,
 
 struct RandomTest : ::testing::Test
 {
-    RandomParameters parameters;
+    RandomOptions parameters;
     RandomAlgorithm random{parameters};
 
     /** The settings, and the algorithm back in its start state. */
     RandomAlgorithm& startWith(std::int64_t key, bool replace)
     {
-        parameters.key.store(key);
-        parameters.replace.store(replace);
+        parameters.key = key;
+        parameters.replace = replace;
         random.startFresh();
         return random;
     }
@@ -148,9 +148,9 @@ TEST_F(RandomTest, SameKeyChordAndStepsReproduceTheNotesAndAnotherKeyChangesThem
         SCOPED_TRACE(::testing::Message() << "replace " << replace);
         const auto first = playSteps(startWith(0x5eed, replace), chord, 100, 48);
 
-        RandomParameters otherParameters;
-        otherParameters.key.store(0x5eed);
-        otherParameters.replace.store(replace);
+        RandomOptions otherParameters;
+        otherParameters.key = 0x5eed;
+        otherParameters.replace = replace;
         RandomAlgorithm otherInstance{otherParameters};
         EXPECT_EQ(playSteps(otherInstance, chord, 100, 48), first);
 
@@ -174,7 +174,7 @@ TEST_F(RandomTest, NewKeyChangesTheChoicesFromTheNextNoteWithinTheCycle)
         const auto withOldKey = playSteps(startWith(0x5eed, false), chord, 0, 6);
         auto notes = playSteps(startWith(0x5eed, false), chord, 0, 3);
 
-        parameters.key.store(newKey);
+        parameters.key = newKey;
         const auto rest = playSteps(random, chord, 3, 3, false);
         notes.insert(notes.end(), rest.begin(), rest.end());
 
@@ -192,7 +192,7 @@ TEST_F(RandomTest, TurningReplaceOnMidCycleAlternatesTheNotesLeftUntilTheChordCh
         SCOPED_TRACE(::testing::Message() << "key " << key);
         const int first = playSteps(startWith(key, false), chord, 0, 1)[0];
 
-        parameters.replace.store(true);
+        parameters.replace = true;
         const auto rest = playSteps(random, chord, 1, 20, false);
         EXPECT_EQ(std::count(rest.begin(), rest.end(), first), 0);
         expectNoNoteTwiceInARow(rest);
@@ -238,8 +238,8 @@ TEST_F(RandomTest, ReleaseForgetsTheLastNoteOnlyWhenAStepFellDueInBetween)
             random.reset();
             const auto afterRelease = playSteps(random, chord, releaseStep + 1, 6);
 
-            RandomParameters freshParameters;
-            freshParameters.key.store(key);
+            RandomOptions freshParameters;
+            freshParameters.key = key;
             RandomAlgorithm fresh{freshParameters};
             EXPECT_EQ(afterRelease, playSteps(fresh, chord, releaseStep + 1, 6));
             freshStartsOnTheSameNote += afterRelease[0] == lastBeforeRelease ? 1 : 0;
@@ -306,8 +306,8 @@ TEST_F(RandomTest, StartFreshBehavesLikeANewObject)
     playSteps(startWith(99, false), chord, 0, 3);
     random.startFresh();
 
-    RandomParameters freshParameters;
-    freshParameters.key.store(99);
+    RandomOptions freshParameters;
+    freshParameters.key = 99;
     RandomAlgorithm fresh{freshParameters};
     EXPECT_EQ(playSteps(random, chord, 3, 12, false), playSteps(fresh, chord, 3, 12, false));
     EXPECT_EQ(random.getType(), AlgorithmType::Random);

@@ -1,7 +1,7 @@
 #include "AlgorithmTestHelpers.h"
 
 #include "AlgorithmType.h"
-#include "ParameterSet.h"
+#include "EngineSettings.h"
 #include "algorithms/SpiralAlgorithm.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +19,13 @@ constexpr int top = 1;
 
 struct SpiralTest : ::testing::Test
 {
-    SpiralParameters parameters;
+    SpiralOptions parameters;
     SpiralAlgorithm spiral{parameters};
 
     void choose(std::int32_t direction, std::int32_t startPosition)
     {
-        parameters.direction.store(direction);
-        parameters.start_position.store(startPosition);
+        parameters.direction = direction;
+        parameters.start_position = startPosition;
     }
 
     /** A new object on the present settings, as the engine's start state. */

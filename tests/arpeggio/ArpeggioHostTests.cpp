@@ -34,9 +34,9 @@ TEST(ArpeggioHost, AChordPlaysOnChannelOneInTimeForEachSpeedType)
     const Case cases[] = {
         {"1/8", 0, 8, 120, 4, 4, 12000},
         {"1/16t", 0, 1, 120, 4, 4, 4000},
-        {"1/8 in 6/8", 0, 8, 120, 6, 8, 24000},
+        {"1/8 in 6/8", 0, 8, 120, 6, 8, 12000},
         {"8 per bar", 1, 8, 120, 4, 4, 12000},
-        {"2 per bar in 6/8", 1, 2, 120, 6, 8, 72000},
+        {"2 per bar in 6/8", 1, 2, 120, 6, 8, 36000},
         {"250 ms at 90", 2, 250, 90, 4, 4, 12000},
     };
     for (const auto& c : cases)

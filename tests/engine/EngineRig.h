@@ -1,11 +1,10 @@
 #pragma once
 
+#include "AlgorithmType.h"
 #include "ArpeggiatorEngine.h"
-#include "ParameterSet.h"
-#include "BareProcessor.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,7 +12,6 @@
 #include <map>
 #include <optional>
 #include <vector>
-
 
 /** A MIDI event with its position on the rig's sample timeline. */
 struct TimedEvent
@@ -71,12 +69,11 @@ public:
 class EngineRig
 {
 public:
-    explicit EngineRig(juce::PluginHostType::HostType host = juce::PluginHostType::UnknownHost,
-                       double sampleRateToUse = 48000.0)
-        : sampleRate(sampleRateToUse), engine(parameters, host)
+    explicit EngineRig(ArpeggiatorEngine::HostBehaviour host = {}, double sampleRateToUse = 48000.0)
+        : sampleRate(sampleRateToUse), engine(host)
     {
-        parameters.randomParameters.key.store(0x5eed);
-        parameters.algorithm.store(3); // Linear, ascending
+        settings.random.key = 0x5eed;
+        settings.algorithm = AlgorithmType::Linear; // ascending
         engine.prepare(sampleRate, 8192);
         playFromZero();
     }
@@ -86,7 +83,7 @@ public:
     {
         transportAt = [=](std::int64_t sample) -> std::optional<HostTransport>
         {
-            const double samplesPerQuarter = sampleRate * 60.0 / (4.0 / denominator * bpm);
+            const double samplesPerQuarter = sampleRate * 60.0 / bpm; // the tempo counts quarter notes
             return HostTransport{true, bpm, numerator, denominator, double(sample) / samplesPerQuarter};
         };
     }
@@ -136,7 +133,14 @@ public:
                 midi.addEvent(event.bytes.data(), int(event.bytes.size()), int(event.sample - now));
 
         playHead.current = transportAt ? transportAt(now) : std::nullopt;
-        engine.processMidi(numSamples, midi, usePlayHead ? &playHead : nullptr);
+        engine.processMidi(numSamples, midi, usePlayHead ? &playHead : nullptr, settings);
+        // As the processor does: an older algorithm number the engine turned into Linear is
+        // stored in the settings.
+        if (engine.takeAlgorithmConversion())
+        {
+            settings.algorithm = engine.getSettings().algorithm;
+            settings.linear = engine.getSettings().linear;
+        }
 
         for (const auto event : midi)
         {
@@ -170,8 +174,7 @@ public:
     }
 
     double sampleRate;
-    BareProcessor processor;
-    ParameterSet parameters{processor};
+    EngineSettings settings; // handed to the engine with every block
     ArpeggiatorEngine engine;
     ScriptedPlayHead playHead;
     bool usePlayHead = true;

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian package into a throw-away root (never the machine's own), uses what it
 # installed there and purges it again:
-#   test-deb.sh DEB TEST_PROGRAM RENDER_REFERENCE_PROGRAM EXAMPLE.mid
-# TEST_PROGRAM is noteweft_installed_plugin_tests; the render of EXAMPLE.mid by the installed
-# noteweft-render must match the build's own noteweft-render byte for byte.
+#   test-deb.sh DEB BUILD_DIR EXAMPLE.mid
+# BUILD_DIR is the Linux build the package was made from: its noteweft_installed_plugin_tests
+# loads the installed plug-ins, and its own noteweft-render and VST3 bundle render EXAMPLE.mid
+# as the installed ones must, byte for byte.
 # Prints one line per check and fails on the first failure.
 set -euo pipefail
 deb="$1"
-test_program="$2"
-reference_render="$3"
-example="$(realpath "$4")"
+build="$2"
+example="$(realpath "$3")"
+test_program="$build/tests/package/noteweft_installed_plugin_tests"
+build_render="$build/tools/render/noteweft-render"
+build_vst3="$build/Noteweft_artefacts/Release/VST3/Noteweft.vst3"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -40,15 +43,24 @@ NOTEWEFT_INSTALLED_VST3="$root/usr/lib/vst3/Noteweft.vst3" NOTEWEFT_INSTALLED_LV
     { cat "$work/plugin-tests.log" >&2; fail "the installed VST3 and LV2 plug-ins in the test host"; }
 pass "installed VST3 and LV2 load in the test host, say who they are and play a held note"
 
-# The installed tool finds the installed plug-in by itself: no --plugin, no $NOTEWEFT_VST3.
-(cd "$work" && env -u NOTEWEFT_VST3 "$root/usr/bin/noteweft-render" "$example" -o installed.mid) \
-    >"$work/render.log" 2>&1 || { cat "$work/render.log" >&2; fail "the installed noteweft-render"; }
+# The installed tool renders out of the box (with the processor built into it), and through the
+# installed VST3 bundle; each gives what the build's tool gives.
+installed_render() {
+    local output="$1"
+    shift
+    (cd "$work" && "$root/usr/bin/noteweft-render" "$example" -o "$output" "$@") >"$work/render.log" 2>&1 ||
+        { cat "$work/render.log" >&2; fail "the installed noteweft-render $*"; }
+}
+installed_render installed.mid
+"$build_render" "$example" -o "$work/reference.mid" >/dev/null 2>&1
+cmp -s "$work/installed.mid" "$work/reference.mid" || fail "the installed noteweft-render wrote other MIDI than the build's"
+installed_render installed-vst3.mid --plugin "$root/usr/lib/vst3/Noteweft.vst3"
 grep -q "$root/usr/lib/vst3/Noteweft.vst3" "$work/render.log" ||
-    { cat "$work/render.log" >&2; fail "the installed noteweft-render did not load the installed plug-in"; }
-"$reference_render" "$example" -o "$work/reference.mid" >/dev/null
-cmp -s "$work/installed.mid" "$work/reference.mid" ||
-    fail "the installed noteweft-render wrote other MIDI than the build's"
-pass "installed noteweft-render renders $(basename "$example") with the installed plug-in, as the build does"
+    { cat "$work/render.log" >&2; fail "the installed noteweft-render did not load the installed VST3"; }
+"$build_render" "$example" -o "$work/reference-vst3.mid" --plugin "$build_vst3" >/dev/null 2>&1
+cmp -s "$work/installed-vst3.mid" "$work/reference-vst3.mid" ||
+    fail "the installed noteweft-render wrote other MIDI through the installed VST3 than the build's"
+pass "installed noteweft-render renders $(basename "$example"), by itself and through the installed VST3, as the build does"
 
 dpkg --root="$root" --purge noteweft >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "dpkg --purge"; }
 leftovers="$(cd "$root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg' \

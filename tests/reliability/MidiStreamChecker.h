@@ -23,16 +23,24 @@ public:
     std::string checkBlock(const juce::MidiBuffer& input, const juce::MidiBuffer& output, int numSamples)
     {
         ++blocks;
+        // A VST3 host takes at most this many events of a block and drops the rest.
+        if (output.getNumEvents() > maximumEventsPerBlock)
+            return "block " + std::to_string(blocks) + " holds " + std::to_string(output.getNumEvents()) +
+                   " events, more than a VST3 host takes";
         // Pass-through events keep their order, so each is searched for from the first input
         // event not yet matched; the events are views into the two buffers (no copies).
         unmatchedInput.clear();
         for (const auto metadata : input)
             unmatchedInput.push_back(Event::from(metadata));
         std::size_t firstUnmatched = 0;
+        std::size_t nextKey = 0;
 
         for (const auto metadata : output)
         {
             const auto event = Event::from(metadata);
+            for (; nextKey < unmatchedInput.size() && unmatchedInput[nextKey].position <= event.position;
+                 ++nextKey)
+                countKey(unmatchedInput[nextKey]);
             const auto* bytes = event.bytes;
             const bool noteOn = event.size == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0 &&
                                 bytes[1] < 0x80 && bytes[2] < 0x80;
@@ -44,6 +52,14 @@ public:
                     return fault("note-on on another channel than 1", event);
                 if (event.position < 0 || event.position > numSamples - 3)
                     return fault("note-on outside the block or in its last two samples", event);
+                // The earlier note's late note-off would cut the new note short.
+                if (sounding[bytes[1]] > 0)
+                    return fault("note-on of a pitch that is already sounding on that channel", event);
+                // The note comes from the chord held at its sample. A note held over from the
+                // previous block goes out at sample 0 with the chord of its own sample, so that
+                // sample is not checked.
+                if (event.position > 0 && keysDown[bytes[1]] == 0)
+                    return fault("note-on of a pitch whose key is not held", event);
                 ++sounding[bytes[1]];
                 ++noteOns;
             }
@@ -69,6 +85,8 @@ public:
                     ++firstUnmatched;
             }
         }
+        for (; nextKey < unmatchedInput.size(); ++nextKey)
+            countKey(unmatchedInput[nextKey]);
         return {};
     }
 
@@ -84,6 +102,8 @@ public:
     }
 
     int noteOnCount() const noexcept { return noteOns; }
+
+    static constexpr int maximumEventsPerBlock = 2048;
 
 private:
     /** An event as a view into its buffer. */
@@ -106,6 +126,24 @@ private:
         }
     };
 
+    /** Follows the keys as the arpeggiator counts them (note-ons of a pitch minus the note-offs
+        that answer them, on any channel). The arpeggiator also forgets keys at transport
+        changes, so its count is never above this one: a note-on of a pitch counted here as
+        up is a fault. */
+    void countKey(const Event& in)
+    {
+        const auto* bytes = in.bytes;
+        if (in.size < 2 || bytes[1] > 127)
+            return;
+        const int status = bytes[0] & 0xf0;
+        const bool velocityValid = in.size >= 3 && bytes[2] < 0x80;
+        auto& count = keysDown[bytes[1]];
+        if (status == 0x90 && velocityValid && bytes[2] != 0)
+            count = std::min(count + 1, 255);
+        else if ((status == 0x80 || (status == 0x90 && velocityValid)) && count > 0)
+            --count;
+    }
+
     std::string fault(const char* what, const Event& event) const
     {
         auto text = std::string(what) + " in block " + std::to_string(blocks) + " at sample " +
@@ -117,6 +155,7 @@ private:
 
     std::vector<Event> unmatchedInput;
     std::array<int, 128> sounding{};
+    std::array<int, 128> keysDown{};
     int noteOns = 0;
     int blocks = 0;
 };

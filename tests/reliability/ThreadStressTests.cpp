@@ -50,8 +50,7 @@ private:
 
 /** Plays a C major chord, held for 20 blocks of every 24, at the pace of a real audio device,
     until told to stop; then releases the keys, stops the transport and reports the first fault
-    in the output. The chord is pressed often because a change to a longer step counts as
-    moving back, which lets go of it. */
+    in the output. Pressing the chord again and again mixes key changes into the storm. */
 class AudioThread
 {
 public:

@@ -4,6 +4,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -31,6 +35,50 @@ Run runRender(const juce::StringArray& arguments, bool readErrors = false)
     process.waitForProcessToFinish(60000);
     run.exitCode = static_cast<int>(process.getExitCode());
     return run;
+}
+
+/** Runs the program and returns standard output as bytes (the MIDI file of -o -). */
+juce::MemoryBlock runRenderForBytes(const juce::StringArray& arguments, int& exitCode)
+{
+    juce::StringArray command{NOTEWEFT_RENDER_PROGRAM};
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    juce::MemoryBlock bytes;
+    exitCode = -1;
+    if (!process.start(command, juce::ChildProcess::wantStdOut))
+        return bytes;
+    char buffer[4096];
+    for (int read; (read = process.readProcessOutput(buffer, sizeof(buffer))) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(read));
+    process.waitForProcessToFinish(60000);
+    exitCode = static_cast<int>(process.getExitCode());
+    return bytes;
+}
+
+/** A shell command's exit code and what it printed (both streams). */
+Run runShell(const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {};
+    Run run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(60000);
+    run.exitCode = static_cast<int>(process.getExitCode());
+    return run;
+}
+
+juce::MemoryBlock standardMidiFile(const std::vector<juce::MidiMessageSequence>& tracks, int format = 1)
+{
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote(ticksPerQuarter);
+    for (const auto& track : tracks)
+        file.addTrack(track);
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream stream(bytes, false);
+    file.writeTo(stream, format);
+    stream.flush();
+    return bytes;
 }
 
 struct Tempo
@@ -104,6 +152,43 @@ std::vector<PlayedNote> notesIn(const juce::File& midiFile, juce::MidiFile* file
     if (fileOut != nullptr)
         *fileOut = file;
     return notes;
+}
+
+/** A message that is not a note and not a meta event, at its tick, as raw bytes. */
+struct PlacedMessage
+{
+    double tick;
+    std::vector<juce::uint8> bytes;
+
+    bool operator==(const PlacedMessage& other) const { return tick == other.tick && bytes == other.bytes; }
+    bool operator<(const PlacedMessage& other) const
+    {
+        return tick < other.tick || (tick == other.tick && bytes < other.bytes);
+    }
+};
+
+std::vector<PlacedMessage> otherMessages(const juce::MidiFile& file)
+{
+    std::vector<PlacedMessage> messages;
+    for (int t = 0; t < file.getNumTracks(); ++t)
+        for (const auto* holder : *file.getTrack(t))
+        {
+            const auto& m = holder->message;
+            if (m.isNoteOnOrOff() || m.isMetaEvent())
+                continue;
+            messages.push_back({m.getTimeStamp(), std::vector<juce::uint8>(
+                                                      m.getRawData(), m.getRawData() + m.getRawDataSize())});
+        }
+    std::sort(messages.begin(), messages.end());
+    return messages;
+}
+
+juce::MidiFile readMidiFile(const juce::MemoryBlock& bytes)
+{
+    juce::MidiFile file;
+    juce::MemoryInputStream stream(bytes, false);
+    EXPECT_TRUE(file.readFrom(stream));
+    return file;
 }
 
 std::vector<int> pitches(const std::vector<PlayedNote>& notes)
@@ -190,6 +275,21 @@ TEST_F(RenderTest, EachNoteOrderPlaysItsFigureInEighths)
     }
 }
 
+TEST_F(RenderTest, ASixEightFilePlaysOnItsEighthNoteGrid)
+{
+    // Four bars of 6/8 at 120 BPM (a quarter-note tempo): two of A minor, two of E major.
+    const auto input = juce::File(NOTEWEFT_EXAMPLES_DIR).getChildFile("six-eight.mid");
+    const auto notes =
+        notesIn(render(input, "six-eight-out.mid", {"--algorithm", "linear", "--set", "speed=1/8"}));
+    ASSERT_EQ(notes.size(), 24u);
+    for (std::size_t s = 0; s < notes.size(); ++s)
+    {
+        EXPECT_EQ(notes[s].tick, static_cast<double>(s * eighth)) << "step " << s;
+        EXPECT_EQ(notes[s].length, static_cast<double>(eighth)) << "step " << s;
+    }
+    EXPECT_EQ(notes[12].note, 56) << "the second chord starts on the third bar";
+}
+
 TEST_F(RenderTest, RandomOrderDealsEveryNoteOncePerCycleAndReplaceNeverRepeats)
 {
     const auto input = write("chord.mid", chordFile({{0, cMajor}}, 4 * bar));
@@ -254,6 +354,119 @@ TEST_F(RenderTest, TempoMapDrivesTheTransportAndIsKeptInTheOutput)
         render(input, "constant.mid", {"--algorithm", "linear", "--bpm", "120", "--set", "speed_type=msec"}));
     ASSERT_EQ(constant.size(), 16u);
     EXPECT_EQ(constant.back().tick, 15.0 * eighth);
+
+    // The slowest tempo a file can state still fits its tempo event.
+    juce::MidiFile slow;
+    notesIn(render(input, "slow.mid", {"--bpm", "3.5763", "--tail", "0"}), &slow);
+    juce::MidiMessageSequence slowTempo;
+    slow.findAllTempoEvents(slowTempo);
+    ASSERT_EQ(slowTempo.getNumEvents(), 1);
+    EXPECT_NEAR(60.0 / slowTempo.getEventPointer(0)->message.getTempoSecondsPerQuarterNote(), 3.5763, 1e-4);
+}
+
+TEST_F(RenderTest, NotesStartingOnATempoChangeLastOneStepOfTheNewTempo)
+{
+    // 120, 90, 150 and 60 BPM, a bar each: at gate 100 every eighth lasts 240 ticks, also those
+    // starting on a change, whether the change falls on a block boundary or inside a block.
+    const std::vector<Tempo> tempos{{0, 120.0}, {bar, 90.0}, {2 * bar, 150.0}, {3 * bar, 60.0}};
+    const auto input = write("tempi.mid", chordFile({{0, cMajor}}, 4 * bar, tempos));
+    for (const auto* blockSize : {"512", "4096", "37"})
+    {
+        SCOPED_TRACE(blockSize);
+        const auto notes =
+            notesIn(render(input, "tempi-out.mid", {"--algorithm", "linear", "--block-size", blockSize}));
+        ASSERT_EQ(notes.size(), 32u);
+        for (std::size_t s = 0; s < notes.size(); ++s)
+        {
+            EXPECT_EQ(notes[s].tick, static_cast<double>(s * eighth)) << "step " << s;
+            EXPECT_EQ(notes[s].length, static_cast<double>(eighth)) << "step " << s;
+        }
+    }
+}
+
+TEST_F(RenderTest, WithoutATailTheStopEndsTheNotesOnItsOwnTick)
+{
+    struct StopCase
+    {
+        const char* name;
+        int endTick; // the chord's release and the file's end: the stop
+        const char* gate;
+    };
+    const std::vector<StopCase> cases{
+        {"a step sounding past the stop", 3 * bar / 4 + eighth / 2, "100"},
+        {"a note held past the stop by a long gate", bar, "150"},
+        {"a note-off due exactly at the stop", bar, "100"},
+    };
+    for (const auto& c : cases)
+        for (const auto* blockSize : {"512", "4096"})
+        {
+            SCOPED_TRACE(juce::String(c.name) + ", blocks of " + blockSize);
+            const auto input = write("stop.mid", chordFile({{0, cMajor}}, c.endTick));
+            const auto notes =
+                notesIn(render(input, "stop-out.mid",
+                               {"--algorithm", "linear", "--set", "speed=1/4", "--set",
+                                juce::String("gate=") + c.gate, "--tail", "0", "--block-size", blockSize}));
+            ASSERT_FALSE(notes.empty());
+            double lastEnd = 0.0;
+            for (const auto& note : notes)
+                lastEnd = std::max(lastEnd, note.tick + note.length);
+            EXPECT_EQ(lastEnd, static_cast<double>(c.endTick));
+        }
+}
+
+TEST_F(RenderTest, BarStepsFallOnTheBarLinesOfEveryMetre)
+{
+    // Two bars each of 4/4, 3/4, 5/4 and 7/8 under one held chord: with "bar" steps every
+    // bar line of the file's metre map is a step boundary.
+    struct Metre
+    {
+        int numerator;
+        int denominator;
+    };
+    const std::vector<Metre> metres{{4, 4}, {3, 4}, {5, 4}, {7, 8}};
+    juce::MidiMessageSequence conductor;
+    conductor.addEvent(juce::MidiMessage::tempoMetaEvent(500000), 0);
+    std::vector<int> barLines;
+    int tick = 0;
+    for (const auto& metre : metres)
+    {
+        conductor.addEvent(juce::MidiMessage::timeSignatureMetaEvent(metre.numerator, metre.denominator),
+                           tick);
+        for (int repeat = 0; repeat < 2; ++repeat)
+        {
+            barLines.push_back(tick);
+            tick += 4 * ticksPerQuarter * metre.numerator / metre.denominator;
+        }
+    }
+    barLines.push_back(tick);
+    juce::MidiMessageSequence chord;
+    for (const int note : cMajor)
+    {
+        chord.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0);
+        chord.addEvent(juce::MidiMessage::noteOff(1, note), tick);
+    }
+    chord.sort();
+    const auto input = write("metres.mid", standardMidiFile({conductor, chord}));
+
+    // Through a VST3 bundle as well. (JUCE's LV2 wrapper reads no bar position, so an LV2
+    // bundle counts bar steps from the song's start.)
+    const std::vector<juce::StringArray> ways{{}, {"--plugin", NOTEWEFT_TEST_VST3_BUNDLE}};
+    for (const auto& way : ways)
+        for (const int stepsPerBar : {1, 2, 3})
+        {
+            SCOPED_TRACE(juce::String(stepsPerBar) + " steps a bar " + way.joinIntoString(" "));
+            std::vector<double> expected;
+            for (std::size_t b = 0; b + 1 < barLines.size(); ++b)
+                for (int step = 0; step < stepsPerBar; ++step)
+                    expected.push_back(barLines[b] + (barLines[b + 1] - barLines[b]) * step / stepsPerBar);
+            auto options = way;
+            options.addArray({"--algorithm", "linear", "--set", "speed_type=bar", "--set",
+                              "speed_bar=" + juce::String(stepsPerBar), "--block-size", "300"});
+            std::vector<double> onsets;
+            for (const auto& note : notesIn(render(input, "metres-out.mid", options)))
+                onsets.push_back(note.tick);
+            EXPECT_EQ(onsets, expected);
+        }
 }
 
 TEST_F(RenderTest, ChordChangesAreFollowed)
@@ -264,6 +477,24 @@ TEST_F(RenderTest, ChordChangesAreFollowed)
     const auto notes = pitches(notesIn(render(input, "out.mid", {"--algorithm", "linear"})));
     const std::vector<int> expected{60, 64, 67, 60, 64, 67, 60, 64, 67, 60, 64, 67, 60, 65, 69, 60};
     EXPECT_EQ(notes, expected);
+}
+
+TEST_F(RenderTest, AChordStruckOnAStepPlaysOnThatStepAtAnySampleRate)
+{
+    // F major replaces C major on the eighth sixteenth step (tick 1800): at 44.1 kHz that
+    // step falls between two samples, and the keys must still count for it.
+    const auto input = write("change.mid", chordFile({{0, cMajor}, {1800, {65, 69, 72}}}, 2 * bar));
+    for (const auto* rate : {"44100", "48000", "22050", "96000"})
+    {
+        SCOPED_TRACE(rate);
+        const auto notes = notesIn(render(
+            input, "out.mid", {"--algorithm", "linear", "--set", "speed=1/16", "--sample-rate", rate}));
+        ASSERT_EQ(notes.size(), 32u);
+        EXPECT_EQ(notes[14].tick, 1680.0);
+        EXPECT_EQ(notes[14].note, 67);
+        EXPECT_EQ(notes[15].tick, 1800.0);
+        EXPECT_EQ(notes[15].note, 65) << "the new chord on its first step";
+    }
 }
 
 TEST_F(RenderTest, SameInputsGiveTheSameBytes)
@@ -322,22 +553,28 @@ TEST_F(RenderTest, SavedStateReproducesTheRender)
     EXPECT_FALSE(a == e);
 }
 
-TEST_F(RenderTest, Lv2BundleGivesTheSameFileAsTheVst3)
+TEST_F(RenderTest, EveryWayOfRunningThePluginGivesTheSameFile)
 {
+    const juce::File vst3(NOTEWEFT_TEST_VST3_BUNDLE);
     const juce::File lv2(NOTEWEFT_TEST_LV2_BUNDLE);
-    ASSERT_TRUE(lv2.isDirectory());
+    ASSERT_TRUE(vst3.isDirectory() && lv2.isDirectory());
     // C major, then D minor from the middle of the second bar (no note shared between them).
     const auto input =
         write("change.mid", chordFile({{0, cMajor}, {6 * ticksPerQuarter, {62, 65, 69}}}, 3 * bar));
     const juce::StringArray options{"--spiral", "inout", "--set", "gate=50", "--set", "velocity=90"};
-    auto lv2Options = options;
-    lv2Options.addArray({"--plugin", lv2.getFullPathName()});
 
-    juce::MemoryBlock vst3Bytes, lv2Bytes;
-    ASSERT_TRUE(render(input, "vst3.mid", options).loadFileAsData(vst3Bytes));
-    ASSERT_TRUE(render(input, "lv2.mid", lv2Options).loadFileAsData(lv2Bytes));
-    EXPECT_EQ(notesIn(path("lv2.mid")).size(), 24u);
-    EXPECT_TRUE(vst3Bytes == lv2Bytes);
+    juce::MemoryBlock builtInBytes;
+    ASSERT_TRUE(render(input, "built-in.mid", options).loadFileAsData(builtInBytes));
+    EXPECT_EQ(notesIn(path("built-in.mid")).size(), 24u);
+    for (const auto& bundle : {vst3, lv2})
+    {
+        SCOPED_TRACE(bundle.getFileName());
+        auto bundleOptions = options;
+        bundleOptions.addArray({"--plugin", bundle.getFullPathName()});
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(render(input, "bundle.mid", bundleOptions).loadFileAsData(bytes));
+        EXPECT_TRUE(bytes == builtInBytes);
+    }
 }
 
 TEST_F(RenderTest, ErrorsGiveOneLineAndWriteNothing)
@@ -353,6 +590,10 @@ TEST_F(RenderTest, ErrorsGiveOneLineAndWriteNothing)
         smpteFile.writeTo(stream);
     }
     const auto smpte = write("smpte.mid", smpteBytes);
+    juce::MidiMessageSequence song;
+    song.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
+    song.addEvent(juce::MidiMessage::noteOff(1, 60), bar);
+    const auto formatTwo = write("songs.mid", standardMidiFile({song, song}, 2));
 
     const auto output = path("out.mid");
     const auto png = path("out.png");
@@ -369,6 +610,8 @@ TEST_F(RenderTest, ErrorsGiveOneLineAndWriteNothing)
         {{path("missing.mid").getFullPathName(), "-o", out}, "no such file"},
         {{notMidi.getFullPathName(), "-o", out}, "not a Standard MIDI File"},
         {{smpte.getFullPathName(), "-o", out}, "SMPTE"},
+        {{formatTwo.getFullPathName(), "-o", out}, "a format 2 MIDI file holds separate songs"},
+        {{in, "-o", out, "--bpm", "3.57"}, "--bpm must be a tempo from 3.5763"},
         {{in}, "no output file"},
         {{in, "-o", out, "--swing"}, "unknown option --swing"},
         {{in, "-o", out, "--set", "tempo=3"}, "unknown parameter 'tempo'"},
@@ -388,6 +631,8 @@ TEST_F(RenderTest, ErrorsGiveOneLineAndWriteNothing)
     };
 
     const juce::MemoryBlock previous("earlier output", 14);
+    ASSERT_TRUE(output.replaceWithData(previous.getData(), previous.getSize()));
+    const int filesBefore = folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.arguments.joinIntoString(" "));
@@ -402,7 +647,7 @@ TEST_F(RenderTest, ErrorsGiveOneLineAndWriteNothing)
         EXPECT_TRUE(output.loadFileAsData(after) && after == previous) << "the output file was touched";
         EXPECT_FALSE(png.exists());
         EXPECT_FALSE(state.exists());
-        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 4)
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), filesBefore)
             << "no temporary left";
     }
 }
@@ -422,5 +667,347 @@ TEST_F(RenderTest, HelpDocumentsEveryOption)
     for (const auto* id :
          {"speed", "gate_range", "velocity_range", "timing_advance", "speed_bar", "speed_msec"})
         EXPECT_TRUE(list.output.contains(id)) << id;
+}
+/** C major for two bars under a controller sweep (128 CC1 values, one every 15 ticks, so
+    several fall into one block), 64 pitch bends, the sustain pedal down at tick 10 and up at
+    tick 1000, a program change and a system-exclusive message. */
+juce::MemoryBlock controllerFile()
+{
+    juce::MidiMessageSequence conductor;
+    conductor.addEvent(juce::MidiMessage::tempoMetaEvent(500000), 0);
+    conductor.addEvent(juce::MidiMessage::timeSignatureMetaEvent(4, 4), 0);
+    juce::MidiMessageSequence track;
+    for (const int note : cMajor)
+    {
+        track.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0);
+        track.addEvent(juce::MidiMessage::noteOff(1, note), 2 * bar);
+    }
+    for (int value = 0; value < 128; ++value)
+        track.addEvent(juce::MidiMessage::controllerEvent(1, 1, value), 15 * value);
+    for (int i = 0; i < 64; ++i)
+        track.addEvent(juce::MidiMessage::pitchWheel(1, 8192 + 100 * (i - 32)), 7 + 29 * i);
+    track.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 10);
+    track.addEvent(juce::MidiMessage::controllerEvent(1, 64, 0), 1000);
+    track.addEvent(juce::MidiMessage::programChange(1, 5), 3);
+    const juce::uint8 sysex[] = {0x7d, 0x01, 0x02};
+    track.addEvent(juce::MidiMessage::createSysExMessage(sysex, 3), 1234);
+    track.sort();
+    return standardMidiFile({conductor, track});
+}
+
+TEST_F(RenderTest, ControllersAndPedalsComeOutCompleteAtTheirTicks)
+{
+    const auto bytes = controllerFile();
+    const auto input = write("controllers.mid", bytes);
+    const auto expected = otherMessages(readMidiFile(bytes));
+    ASSERT_EQ(expected.size(), 128u + 64u + 2u + 2u);
+
+    const std::vector<std::pair<const char*, juce::StringArray>> ways{
+        {"built in", {}},
+        {"LV2", {"--plugin", NOTEWEFT_TEST_LV2_BUNDLE}},
+    };
+    for (const auto& [name, options] : ways)
+    {
+        SCOPED_TRACE(name);
+        auto arguments = options;
+        arguments.addArray({"--algorithm", "linear"});
+        juce::MidiFile written;
+        const auto notes = notesIn(render(input, "controllers-out.mid", arguments), &written);
+        EXPECT_EQ(notes.size(), 16u);
+        EXPECT_EQ(otherMessages(written), expected);
+
+        // Nothing to report about messages on the way.
+        auto withErrors = arguments;
+        withErrors.addArray({input.getFullPathName(), "-o", path("quiet.mid").getFullPathName()});
+        const auto run = runRender(withErrors, true);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, "");
+    }
+}
+
+TEST_F(RenderTest, Vst3HostingSaysHowManyMessagesItMovedOrMerged)
+{
+    const auto bytes = controllerFile();
+    const auto input = write("controllers.mid", bytes);
+    const auto output = path("vst3.mid");
+    const auto run = runRender({input.getFullPathName(), "-o", output.getFullPathName(), "--algorithm",
+                                "linear", "--plugin", NOTEWEFT_TEST_VST3_BUNDLE},
+                               true);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    // The number reported is the number of messages that are not in the output as they were
+    // in the input; the notes themselves are exact.
+    juce::MidiFile written;
+    EXPECT_EQ(notesIn(output, &written).size(), 16u);
+    const auto sent = otherMessages(readMidiFile(bytes));
+    const auto received = otherMessages(written);
+    std::vector<PlacedMessage> missing;
+    std::set_difference(sent.begin(), sent.end(), received.begin(), received.end(),
+                        std::back_inserter(missing));
+    ASSERT_GT(missing.size(), 0u) << "JUCE's VST3 hosting moves controllers to the block start";
+    EXPECT_TRUE(run.output.startsWith("noteweft-render: " + juce::String(missing.size()) + " of " +
+                                      juce::String(sent.size()) + " messages other than notes"))
+        << run.output;
+    EXPECT_TRUE(run.output.contains("VST3")) << run.output;
+    EXPECT_EQ(run.output.trimEnd().indexOfChar('\n'), -1) << "one line: " << run.output;
+}
+
+TEST_F(RenderTest, StandardOutputGetsTheSameFile)
+{
+    const auto input = write("chord.mid", chordFile({{0, cMajor}}, bar));
+    juce::MemoryBlock fromFile;
+    ASSERT_TRUE(render(input, "file.mid", {"--key", "3"}).loadFileAsData(fromFile));
+    int exitCode = -1;
+    const auto fromStandardOutput =
+        runRenderForBytes({input.getFullPathName(), "-o", "-", "--key", "3"}, exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(fromStandardOutput == fromFile) << "the summary goes to stderr";
+}
+
+TEST_F(RenderTest, AFailedWriteFailsAndLeavesEarlierFilesAsTheyWere)
+{
+    const auto input = write("chord.mid", chordFile({{0, cMajor}}, bar));
+    const juce::MemoryBlock earlier("earlier output", 14);
+    const auto output = write("out.mid", earlier);
+    const auto png = write("out.png", earlier);
+    // The full device is named through a link in the test's folder: a tool that put a file of
+    // its own in place of its target (as root it can) then replaces the link, not /dev/full.
+    auto isFullDevice = []
+    {
+        struct stat status
+        {
+        };
+        return ::stat("/dev/full", &status) == 0 && S_ISCHR(status.st_mode);
+    };
+    if (!isFullDevice())
+        GTEST_SKIP() << "this machine has no /dev/full device";
+    const auto full = path("full.mid");
+    ASSERT_TRUE(juce::File("/dev/full").createSymbolicLink(full, true));
+    const juce::String fullName = full.getFullPathName();
+    const int filesBefore = folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories);
+
+    const std::vector<juce::StringArray> cases{
+        {input.getFullPathName(), "-o", fullName},
+        {input.getFullPathName(), "-o", output.getFullPathName(), "--png", fullName},
+        {input.getFullPathName(), "-o", fullName, "--png", png.getFullPathName(), "--save-state",
+         path("new.state").getFullPathName()},
+        {"--save-state", fullName},
+    };
+    for (const auto& arguments : cases)
+    {
+        SCOPED_TRACE(arguments.joinIntoString(" "));
+        const auto run = runRender(arguments, true);
+        ASSERT_TRUE(isFullDevice() && full.isSymbolicLink());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output.trimEnd(),
+                  "noteweft-render: cannot write " + fullName + ": No space left on device");
+        juce::MemoryBlock afterOutput, afterPng;
+        EXPECT_TRUE(output.loadFileAsData(afterOutput) && afterOutput == earlier);
+        EXPECT_TRUE(png.loadFileAsData(afterPng) && afterPng == earlier);
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), filesBefore)
+            << "no temporary left, no new file";
+    }
+
+    int exitCode = -1;
+    runRenderForBytes({input.getFullPathName(), "-o", "-"}, exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const auto toFull = runShell(
+        {"sh", "-c", "\"$0\" \"$1\" -o - > /dev/full", NOTEWEFT_RENDER_PROGRAM, input.getFullPathName()});
+    EXPECT_EQ(toFull.exitCode, 1);
+    EXPECT_TRUE(toFull.output.contains("cannot write standard output: No space left on device"))
+        << toFull.output;
+}
+
+TEST_F(RenderTest, AFullDiskFailsAndLeavesEarlierFilesAsTheyWere)
+{
+    // An 8 KiB file system, mounted in a mount namespace of its own that ends with the shell.
+    if (runShell({"unshare", "-m", "sh", "-c", "mount -t tmpfs -o size=8k tmpfs /mnt"}).exitCode != 0)
+        GTEST_SKIP() << "this machine does not allow a private mount (unshare -m, mount)";
+
+    // Thirty-two bars of 1/32 notes: a MIDI file of about 8 KiB, which cannot fit next to
+    // the earlier files.
+    const auto input = write("long.mid", chordFile({{0, cMajor}}, 32 * bar));
+    const auto disk = path("disk");
+    const auto results = path("results");
+    ASSERT_TRUE(disk.createDirectory() && results.createDirectory());
+    const char* script = R"(disk="$1"; results="$2"; program="$3"; input="$4"
+mount -t tmpfs -o size=8k tmpfs "$disk" || exit 90
+printf 'earlier output' > "$disk/out.mid"
+printf 'earlier state' > "$disk/settings.state"
+"$program" "$input" -o "$disk/out.mid" --save-state "$disk/settings.state" --set speed=1/32 \
+    2> "$results/stderr"
+echo $? > "$results/exit"
+cp "$disk/out.mid" "$disk/settings.state" "$results/"
+ls -A "$disk" > "$results/listing"
+)";
+    const auto run = runShell({"unshare", "-m", "sh", "-c", script, "sh", disk.getFullPathName(),
+                               results.getFullPathName(), NOTEWEFT_RENDER_PROGRAM, input.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(disk.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0) << "the mount is gone";
+
+    EXPECT_EQ(results.getChildFile("exit").loadFileAsString().trim(), "1");
+    const auto errors = results.getChildFile("stderr").loadFileAsString();
+    EXPECT_TRUE(errors.startsWith("noteweft-render: cannot write ") &&
+                errors.contains("No space left on device"))
+        << errors;
+    EXPECT_EQ(results.getChildFile("out.mid").loadFileAsString(), "earlier output");
+    EXPECT_EQ(results.getChildFile("settings.state").loadFileAsString(), "earlier state")
+        << "a file that fitted is not put in place when another failed";
+    EXPECT_EQ(results.getChildFile("listing").loadFileAsString(), "out.mid\nsettings.state\n")
+        << "no temporary left";
+}
+
+TEST_F(RenderTest, NoOutputOverwritesTheInputOrAnotherOutput)
+{
+    const auto inputBytes = chordFile({{0, cMajor}}, bar);
+    const auto input = write("chord.mid", inputBytes);
+    const juce::MemoryBlock earlier("earlier output", 14);
+    const auto output = write("out.mid", earlier);
+    ASSERT_EQ(runRender({"--save-state", path("settings.state").getFullPathName()}).exitCode, 0);
+    const auto state = path("settings.state");
+    const auto link = path("link.mid");
+    ASSERT_TRUE(input.createSymbolicLink(link, true));
+    const auto hardLink = path("hard.state");
+    ASSERT_EQ(::link(state.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    // The output named from the working folder, with a detour.
+    ASSERT_TRUE(path("sub").createDirectory());
+    const auto relativeToHere =
+        folder.getRelativePathFrom(juce::File::getCurrentWorkingDirectory()) + "/sub/../out.mid";
+
+    const juce::String in = input.getFullPathName();
+    const juce::String out = output.getFullPathName();
+    struct CollisionCase
+    {
+        juce::StringArray arguments;
+        const char* message;
+    };
+    const std::vector<CollisionCase> cases{
+        {{in, "-o", in}, "the input file and -o name the same file"},
+        {{in, "-o", out, "--png", in}, "the input file and --png name the same file"},
+        {{link.getFullPathName(), "-o", out, "--png", in}, "the input file and --png name the same file"},
+        {{in, "-o", link.getFullPathName()}, "the input file and -o name the same file"},
+        {{in, "-o", out, "--png", out}, "-o and --png name the same file"},
+        {{in, "-o", out, "--png", relativeToHere}, "-o and --png name the same file"},
+        {{in, "-o", out, "--save-state", out}, "-o and --save-state name the same file"},
+        {{in, "-o", out, "--state", in}, "the input file and --state name the same file"},
+        {{in, "-o", hardLink.getFullPathName(), "--state", state.getFullPathName()},
+         "-o and --state name the same file"},
+        {{in, "-o", path("new.mid").getFullPathName(), "--png", path("new.mid").getFullPathName()},
+         "-o and --png name the same file"},
+    };
+    juce::MemoryBlock stateBytes;
+    ASSERT_TRUE(state.loadFileAsData(stateBytes));
+    const int filesBefore = folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.joinIntoString(" "));
+        const auto run = runRender(c.arguments, true);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.output.startsWith("noteweft-render: ") && run.output.contains(c.message))
+            << run.output;
+        juce::MemoryBlock afterInput, afterOutput, afterState;
+        EXPECT_TRUE(input.loadFileAsData(afterInput) && afterInput == inputBytes);
+        EXPECT_TRUE(output.loadFileAsData(afterOutput) && afterOutput == earlier);
+        EXPECT_TRUE(state.loadFileAsData(afterState) && afterState == stateBytes);
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), filesBefore);
+    }
+
+    // A state may be read and saved again in one run.
+    render(input, "out.mid",
+           {"--state", state.getFullPathName(), "--save-state", state.getFullPathName(), "--key", "9"});
+    const auto resaved = runRender({"--state", state.getFullPathName(), "--list-parameters", "--save-state",
+                                    path("copy.state").getFullPathName()});
+    EXPECT_EQ(resaved.exitCode, 0);
+    EXPECT_TRUE(resaved.output.contains("key 9 (0x9)")) << resaved.output;
+}
+
+/** A saved block as the framework wraps an XML document: a magic number, the length, the text. */
+juce::MemoryBlock stateBlock(const juce::String& document)
+{
+    juce::MemoryOutputStream stream;
+    stream.writeInt(0x21324356);
+    stream.writeInt(static_cast<int>(document.getNumBytesAsUTF8()) + 1);
+    stream.write(document.toRawUTF8(), document.getNumBytesAsUTF8() + 1);
+    return stream.getMemoryBlock();
+}
+
+TEST_F(RenderTest, AStateThePluginRefusesIsAnError)
+{
+    const auto input = write("chord.mid", chordFile({{0, cMajor}}, bar));
+    const auto saved = path("saved.state");
+    ASSERT_EQ(
+        runRender({"--save-state", saved.getFullPathName(), "--algorithm", "linear", "--key", "5"}).exitCode,
+        0);
+    juce::MemoryBlock savedBytes;
+    ASSERT_TRUE(saved.loadFileAsData(savedBytes));
+    const auto document = juce::String::fromUTF8(static_cast<const char*>(savedBytes.getData()) + 8,
+                                                 static_cast<int>(savedBytes.getSize()) - 9);
+    ASSERT_TRUE(document.contains("version=\"2\"") && document.contains("algorithm=\"3\"") &&
+                document.contains("<PARAM id=\"gate\" value=\"100.0\"/>"))
+        << document;
+
+    struct RefusedCase
+    {
+        const char* name;
+        juce::String document;
+        const char* message;
+    };
+    const std::vector<RefusedCase> cases{
+        {"version 3", document.replace("version=\"2\"", "version=\"3\""),
+         "it is a version 3 Vorda-Preset document"},
+        {"version 1", document.replace("version=\"2\"", "version=\"1\""),
+         "it is a version 1 Vorda-Preset document"},
+        {"a gate of inf",
+         document.replace("<PARAM id=\"gate\" value=\"100.0\"/>", "<PARAM id=\"gate\" value=\"inf\"/>"),
+         "the plug-in does not take the state"},
+        {"an attribute twice", document.replace("key=\"5\"", "key=\"5\" key=\"6\""),
+         "the plug-in does not take the state"},
+        {"another root", document.replace("Vorda-Preset", "Other-Preset"),
+         "the plug-in does not take the state"},
+        {"an unknown algorithm", document.replace("algorithm=\"3\"", "algorithm=\"7\""),
+         "names algorithm 7, which the plug-in does not know"},
+    };
+    const auto output = path("out.mid");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.document, document);
+        const auto state = write("case.state", stateBlock(c.document));
+        const auto run = runRender(
+            {input.getFullPathName(), "-o", output.getFullPathName(), "--state", state.getFullPathName()},
+            true);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.output.startsWith("noteweft-render: ") && run.output.contains(c.message))
+            << run.output;
+        EXPECT_EQ(run.output.trimEnd().indexOfChar('\n'), -1) << "one line: " << run.output;
+        EXPECT_FALSE(output.exists());
+    }
+
+    // The same document as it was is taken.
+    const auto state = write("case.state", stateBlock(document));
+    EXPECT_EQ(runRender({input.getFullPathName(), "-o", output.getFullPathName(), "--state",
+                         state.getFullPathName()})
+                  .exitCode,
+              0);
+}
+
+TEST_F(RenderTest, AStateWithoutAKeyPlaysWithTheKeyZero)
+{
+    // The older unversioned document: Random order, gate 50, and no key.
+    const auto input = write("chord.mid", chordFile({{0, cMajor}}, 4 * bar));
+    const auto state =
+        write("older.state", stateBlock("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<VORDA-PARAMETERS algorithm=\"0\">"
+                                        "<PARAM id=\"gate\" value=\"50.0\"/></VORDA-PARAMETERS>"));
+    juce::MemoryBlock first, second, withKeyZero;
+    ASSERT_TRUE(render(input, "first.mid", {"--state", state.getFullPathName()}).loadFileAsData(first));
+    ASSERT_TRUE(render(input, "second.mid", {"--state", state.getFullPathName()}).loadFileAsData(second));
+    ASSERT_TRUE(render(input, "zero.mid", {"--algorithm", "random", "--set", "gate=50", "--key", "0"})
+                    .loadFileAsData(withKeyZero));
+    EXPECT_TRUE(first == second);
+    EXPECT_TRUE(first == withKeyZero);
+    const auto notes = notesIn(path("first.mid"));
+    ASSERT_EQ(notes.size(), 32u);
+    EXPECT_EQ(notes.front().length, eighth / 2.0) << "the state's gate was taken";
 }
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace
 {
 struct ParameterRow
@@ -86,13 +89,27 @@ TEST(ParameterSet, StepsAndChoices)
     EXPECT_NEAR(set.gate->get(), 123.4f, 1e-4f);
 }
 
-TEST(ParameterSet, NoteValueTableLengths)
+TEST(ParameterSet, EachNoteValueLastsWhatItsNameSays)
 {
-    const double expected[] = {0.125, 1.0 / 6.0, 3.0 / 16.0, 0.2, 0.25, 1.0 / 3.0, 0.375,
-                               0.4,   0.5,       2.0 / 3.0,  0.75, 0.8, 1.0,       4.0 / 3.0,
-                               1.5,   1.6,       2.0,        8.0 / 3.0, 3.0, 3.2,   4.0};
-    for (std::size_t i = 0; i < noteValues.size(); ++i)
-        EXPECT_EQ(noteValues[i].quarterNotes, expected[i]) << noteValues[i].name;
+    // "1/N" is a whole note (four quarter notes) divided by N; a triplet ("t") is two thirds
+    // of it, a dotted value ("d") one and a half times, a quintuplet ("q") four fifths.
+    double previous = 0.0;
+    for (const auto& value : noteValues)
+    {
+        SCOPED_TRACE(value.name);
+        const std::string name = value.name;
+        ASSERT_EQ(name.rfind("1/", 0), 0u);
+        std::size_t digitsEnd = 2;
+        while (digitsEnd < name.size() && std::isdigit(static_cast<unsigned char>(name[digitsEnd])))
+            ++digitsEnd;
+        const double plain = 4.0 / std::stoi(name.substr(2, digitsEnd - 2));
+        const std::string suffix = name.substr(digitsEnd);
+        const double factor = suffix == "t" ? 2.0 / 3.0 : suffix == "d" ? 1.5 : suffix == "q" ? 0.8 : 1.0;
+        ASSERT_TRUE(suffix.empty() || suffix == "t" || suffix == "d" || suffix == "q");
+        EXPECT_DOUBLE_EQ(value.quarterNotes, plain * factor);
+        EXPECT_GT(value.quarterNotes, previous) << "shortest first";
+        previous = value.quarterNotes;
+    }
 }
 
 TEST(ParameterSet, SpeedBarRunsFromFastToSlowInWholeSteps)
@@ -106,7 +123,8 @@ TEST(ParameterSet, SpeedBarRunsFromFastToSlowInWholeSteps)
         float value;
         const char* text;
     };
-    const Case cases[] = {{0.0f, 32.0f, "32"}, {1.0f, 1.0f, "1"}, {24.0f / 31.0f, 8.0f, "8"}, {0.5f, 17.0f, "17"}};
+    const Case cases[] = {
+        {0.0f, 32.0f, "32"}, {1.0f, 1.0f, "1"}, {24.0f / 31.0f, 8.0f, "8"}, {0.5f, 17.0f, "17"}};
     for (const auto& c : cases)
     {
         speedBar->setValueNotifyingHost(c.normalised);

@@ -13,8 +13,9 @@ TEST(ProcessorShell, AnswersToTheHost)
     EXPECT_TRUE(processor.hasEditor());
     EXPECT_EQ(processor.getNumPrograms(), 1);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
-    EXPECT_EQ(processor.getProgramName(0), "");
-    EXPECT_EQ(processor.getProgramName(5), "");
+    // Hosts list the one program in their preset menus; a blank name fails VST3 validation.
+    EXPECT_EQ(processor.getProgramName(0), "Default");
+    EXPECT_EQ(processor.getProgramName(5), "Default");
     EXPECT_FALSE(processor.supportsDoublePrecisionProcessing());
     EXPECT_FALSE(processor.supportsMPE());
 
@@ -66,8 +67,7 @@ juce::MidiBuffer runBlock(PluginProcessor& processor, juce::AudioBuffer<Sample>&
     return midi;
 }
 
-template <typename Sample>
-void fill(juce::AudioBuffer<Sample>& buffer, Sample value)
+template <typename Sample> void fill(juce::AudioBuffer<Sample>& buffer, Sample value)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         for (int i = 0; i < buffer.getNumSamples(); ++i)

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
-void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); }
+void pumpMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+}
 
 struct CountingListener
 {
@@ -28,8 +33,8 @@ TEST(Setting, HoldsItsTypeAndNotifiesOnlyRealChangesAsynchronously)
     CountingListener counter(key.getValue());
 
     key.getValue() = juce::var(static_cast<juce::int64>(-5));
-    EXPECT_EQ(key.load(), -5);              // in place at once
-    EXPECT_EQ(counter.calls, 0);            // heard later, on the message thread
+    EXPECT_EQ(key.load(), -5);   // in place at once
+    EXPECT_EQ(counter.calls, 0); // heard later, on the message thread
     pumpMessages();
     EXPECT_EQ(counter.calls, 1);
 
@@ -70,13 +75,20 @@ TEST(Setting, AudioThreadWritesAreAnnouncedLaterByTheMessageThread)
     EXPECT_EQ(counter.calls, 1);
 }
 
-TEST(ValueListener, EmptyListenerIgnoresChanges)
+TEST(ValueListener, AnEmptyListenerIgnoresChangesAndASetCallbackHearsThem)
 {
     juce::Value value(1);
     quillmark::ValueListener listener;
     value.addListener(&listener);
     value = 2;
+    pumpMessages(); // no callback yet: nothing to call, nothing to crash
+
+    std::vector<int> heard;
+    listener.onChange = [&](juce::Value& changed) { heard.push_back(int(changed.getValue())); };
+    value = 3;
     pumpMessages();
     value.removeListener(&listener);
-    SUCCEED();
+    value = 4;
+    pumpMessages();
+    EXPECT_EQ(heard, std::vector<int>{3});
 }

@@ -98,6 +98,8 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> ScriptedPlayHead::getPosition(
         info.setTimeSignature(*state.timeSignature);
     if (state.ppqPosition)
         info.setPpqPosition(*state.ppqPosition);
+    if (state.ppqPositionOfLastBarStart)
+        info.setPpqPositionOfLastBarStart(*state.ppqPositionOfLastBarStart);
     return info;
 }
 
@@ -381,7 +383,8 @@ void HostedPlugin::setPluginState(const juce::MemoryBlock& pluginState)
 
 double ppqAt(const Passage& passage, std::int64_t samples)
 {
-    const double quarterNotesPerSecond = passage.bpm / 60.0 * 4.0 / passage.denominator;
+    // Hosts count the tempo in quarter notes per minute, whatever the time signature.
+    const double quarterNotesPerSecond = passage.bpm / 60.0;
     return passage.startPpq + static_cast<double>(samples) / passage.sampleRate * quarterNotesPerSecond;
 }
 

@@ -22,6 +22,9 @@ struct TransportState
     std::optional<juce::AudioPlayHead::TimeSignature> timeSignature =
         juce::AudioPlayHead::TimeSignature{4, 4};
     std::optional<double> ppqPosition = 0.0;
+    // Where the bar that holds the position started, in quarter notes; a host that follows a
+    // metre map reports it.
+    std::optional<double> ppqPositionOfLastBarStart;
     std::int64_t timeInSamples = 0;
 };
 

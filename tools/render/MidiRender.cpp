@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -30,11 +31,24 @@ bool isNoteOff(const juce::MidiMessage& m)
 class Timeline
 {
 public:
-    Timeline(const TempoMap& map, double rate) : tempoMap(map), sampleRate(rate) {}
+    Timeline(const TempoMap& map, double rate) : tempoMap(map), sampleRate(rate)
+    {
+        for (const auto& tempo : tempoMap.getTempos())
+            tempoSamples.push_back(sampleAtTick(tempo.tick));
+        for (const auto& signature : tempoMap.getTimeSignatures())
+            signatureSamples.push_back(sampleAtTick(signature.tick));
+    }
 
+    /** The sample an event at `tick` goes to: the last one at or before its exact time, as a
+        plug-in places the steps it plans, so that a key and a step at the same tick share a
+        sample (the key counts for the step) at any sample rate. The allowance takes up the
+        rounding error of the conversion, which would otherwise put an event that falls on a
+        sample one sample early. */
     std::int64_t sampleAtTick(double tick) const
     {
-        return static_cast<std::int64_t>(std::llround(tempoMap.secondsAtTick(tick) * sampleRate));
+        constexpr double roundingAllowanceSamples = 1.0e-4;
+        return static_cast<std::int64_t>(
+            std::floor(tempoMap.secondsAtTick(tick) * sampleRate + roundingAllowanceSamples));
     }
 
     double tickAtSample(std::int64_t sample) const
@@ -42,24 +56,83 @@ public:
         return tempoMap.tickAtSeconds(static_cast<double>(sample) / sampleRate);
     }
 
+    /** The samples where the tempo or the time signature changes, in order. */
+    std::vector<std::int64_t> changeSamples() const
+    {
+        auto samples = tempoSamples;
+        samples.insert(samples.end(), signatureSamples.begin(), signatureSamples.end());
+        std::sort(samples.begin(), samples.end());
+        return samples;
+    }
+
     BlockTransport transportAt(std::int64_t sample, bool playing) const
     {
-        const double tick = tickAtSample(sample);
-        const auto signature = tempoMap.timeSignatureAtTick(tick);
+        // A change takes effect from the sample it was rounded to, also where that sample's
+        // own tick, read back, falls a hair before the change.
+        const auto& tempo = tempoMap.getTempos()[lastAtOrBefore(tempoSamples, sample)];
+        const auto& signature = tempoMap.getTimeSignatures()[lastAtOrBefore(signatureSamples, sample)];
+        const double tick = std::max(tickAtSample(sample), 0.0);
+        const double ticksPerQuarter = tempoMap.getTicksPerQuarterNote();
+
         BlockTransport transport;
         transport.isPlaying = playing;
-        transport.ppqPosition = tick / tempoMap.getTicksPerQuarterNote();
-        transport.bpm = tempoMap.beatsPerMinuteAtTick(tick);
+        transport.ppqPosition = tick / ticksPerQuarter;
+        transport.bpm = tempo.beatsPerMinute;
         transport.numerator = signature.numerator;
         transport.denominator = signature.denominator;
+        transport.ppqPositionOfLastBarStart =
+            tempoMap.lastBarStartTick(std::max(tick, signature.tick)) / ticksPerQuarter;
         transport.timeInSamples = sample;
         return transport;
     }
 
 private:
+    static std::size_t lastAtOrBefore(const std::vector<std::int64_t>& samples, std::int64_t sample)
+    {
+        const auto after = std::upper_bound(samples.begin(), samples.end(), sample);
+        return after == samples.begin() ? 0 : static_cast<std::size_t>(after - samples.begin() - 1);
+    }
+
     const TempoMap& tempoMap;
     double sampleRate;
+    std::vector<std::int64_t> tempoSamples;
+    std::vector<std::int64_t> signatureSamples;
 };
+
+/** A message that is not a note-on or note-off, at the tick the output file gives it: what a
+    render must hand back untouched. */
+struct PlacedMessage
+{
+    double tick = 0.0;
+    std::vector<std::uint8_t> bytes;
+
+    bool operator<(const PlacedMessage& other) const
+    {
+        return tick < other.tick || (tick == other.tick && bytes < other.bytes);
+    }
+};
+
+bool isNoteMessage(const juce::MidiMessage& m)
+{
+    return m.isNoteOnOrOff();
+}
+
+PlacedMessage placed(const juce::MidiMessage& message, double tick)
+{
+    const auto* data = message.getRawData();
+    return {tick, std::vector<std::uint8_t>(data, data + message.getRawDataSize())};
+}
+
+/** How many of `sent` are missing from `received` (same bytes at the same tick). */
+int countMissing(std::vector<PlacedMessage> sent, std::vector<PlacedMessage> received)
+{
+    std::sort(sent.begin(), sent.end());
+    std::sort(received.begin(), received.end());
+    std::vector<PlacedMessage> missing;
+    std::set_difference(sent.begin(), sent.end(), received.begin(), received.end(),
+                        std::back_inserter(missing));
+    return static_cast<int>(missing.size());
+}
 } // namespace
 
 std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
@@ -67,9 +140,17 @@ std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
 {
     juce::MidiFile file;
     juce::MemoryInputStream stream(fileBytes, false);
-    if (fileBytes.isEmpty() || !file.readFrom(stream, true))
+    int fileType = 0;
+    if (fileBytes.isEmpty() || !file.readFrom(stream, true, &fileType))
     {
         error = "not a Standard MIDI File, or a damaged one";
+        return std::nullopt;
+    }
+    if (fileType == 2)
+    {
+        // Each track of a format 2 file is a song of its own, with its own tempo map.
+        error = "a format 2 MIDI file holds separate songs, one per track; only format 0 and 1 files can be "
+                "played";
         return std::nullopt;
     }
     if (file.getTimeFormat() <= 0)
@@ -165,51 +246,83 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
     const Timeline timeline(input.tempoMap, settings.sampleRate);
     const std::int64_t blockSize = std::max(1, settings.blockSize);
 
-    // Whole blocks, as a host plays them, up to the file's end plus the tail.
-    const auto endSample = timeline.sampleAtTick(input.endTick) +
-                           static_cast<std::int64_t>(std::ceil(settings.tailSeconds * settings.sampleRate));
-    const std::int64_t playingBlocks = std::max<std::int64_t>(1, (endSample + blockSize - 1) / blockSize);
+    // The transport plays up to the file's end plus the tail (at least one sample past the
+    // file's last message, so that it is played) and stops exactly there. The stopping block
+    // is one sample long, so the notes still sounding end on the stop's own tick.
+    const auto lastMessageSample = timeline.sampleAtTick(input.endTick);
+    const std::int64_t playingEnd =
+        lastMessageSample + std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(
+                                                          settings.tailSeconds * settings.sampleRate)));
+    constexpr std::int64_t stoppingBlockLength = 1;
 
     RenderResult result;
     std::vector<RenderInput::Event> output;
+    std::vector<PlacedMessage> otherMessagesSent;
+    std::vector<PlacedMessage> otherMessagesReceived;
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
     std::size_t nextInput = 0;
     const std::int64_t progressInterval = 256;
 
-    // Every block but the last plays; the last one stops the transport where playing ended.
-    for (std::int64_t block = 0; block <= playingBlocks; ++block)
+    // A play head states one tempo and time signature per block, so blocks also end where the
+    // file changes either: a note starting at a change then gets the new tempo's length.
+    const auto changeSamples = timeline.changeSamples();
+    auto nextChange = changeSamples.begin();
+
+    // Blocks play until the stop; one more block, with the transport stopped, follows it.
+    std::int64_t start = 0;
+    std::int64_t blocks = 0;
+    for (bool playing = true;; playing = start < playingEnd)
     {
-        const bool playing = block < playingBlocks;
-        const std::int64_t start = std::min(block, playingBlocks) * blockSize;
+        std::int64_t length = stoppingBlockLength;
+        if (playing)
+        {
+            while (nextChange != changeSamples.end() && *nextChange <= start)
+                ++nextChange;
+            length = std::min(blockSize, playingEnd - start);
+            if (nextChange != changeSamples.end())
+                length = std::min(length, *nextChange - start);
+        }
         const auto transport = timeline.transportAt(start, playing);
 
         midi.clear();
         while (playing && nextInput < input.events.size())
         {
             const auto& event = input.events[nextInput];
-            const auto sample = timeline.sampleAtTick(event.tick);
-            if (sample >= start + blockSize)
+            const auto sample = std::max<std::int64_t>(start, timeline.sampleAtTick(event.tick));
+            if (sample >= start + length)
                 break;
-            midi.addEvent(event.message, static_cast<int>(std::max<std::int64_t>(0, sample - start)));
+            midi.addEvent(event.message, static_cast<int>(sample - start));
             ++result.eventsIn;
             result.notesIn += isNoteOn(event.message) ? 1 : 0;
+            // Where the output would have it, had it come through untouched.
+            if (!isNoteMessage(event.message))
+                otherMessagesSent.push_back(placed(event.message, std::round(timeline.tickAtSample(sample))));
             ++nextInput;
         }
 
-        processor.processBlock(transport, static_cast<int>(blockSize), midi);
+        processor.processBlock(transport, static_cast<int>(length), midi);
 
         for (const auto metadata : midi)
         {
             const auto tick = std::round(timeline.tickAtSample(start + metadata.samplePosition));
-            output.push_back({tick, metadata.getMessage()});
+            const auto message = metadata.getMessage();
+            output.push_back({tick, message});
+            if (!isNoteMessage(message))
+                otherMessagesReceived.push_back(placed(message, tick));
         }
 
-        if (progress && block % progressInterval == 0)
-            progress(static_cast<double>(block) / static_cast<double>(playingBlocks + 1));
+        if (progress && blocks++ % progressInterval == 0)
+            progress(static_cast<double>(start) / static_cast<double>(playingEnd));
+        if (!playing)
+            break;
+        start += length;
     }
 
-    result.samples = (playingBlocks + 1) * blockSize;
+    result.otherMessagesIn = static_cast<int>(otherMessagesSent.size());
+    result.otherMessagesMissing =
+        countMissing(std::move(otherMessagesSent), std::move(otherMessagesReceived));
+    result.samples = start + stoppingBlockLength;
     result.seconds = static_cast<double>(result.samples) / settings.sampleRate;
     result.endTick = std::max(input.endTick, timeline.tickAtSample(result.samples));
 

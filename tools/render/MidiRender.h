@@ -17,6 +17,7 @@ struct BlockTransport
     double bpm = 120.0;
     int numerator = 4;
     int denominator = 4;
+    std::optional<double> ppqPositionOfLastBarStart;
     std::int64_t timeInSamples = 0;
 };
 
@@ -69,6 +70,10 @@ struct RenderResult
     int notesIn = 0;
     int eventsOut = 0;
     int notesOut = 0;
+    // Messages other than note-ons and note-offs: how many went in, and how many of them did
+    // not come out as they went in (the same bytes at the same tick of the output).
+    int otherMessagesIn = 0;
+    int otherMessagesMissing = 0;
     double seconds = 0.0; // the length played, tail included
     std::int64_t samples = 0;
     std::vector<NoteSpan> inputNotes;
@@ -81,8 +86,9 @@ struct RenderResult
 std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
                                            std::optional<double> constantBpm, juce::String& error);
 
-/** Plays the input through the processor, block by block with the transport playing, then
-    one block with the transport stopped (which ends the notes still sounding), and writes
+/** Plays the input through the processor, block by block with the transport playing until
+    the file's end plus the tail, then a block of one sample with the transport stopped (which
+    ends the notes still sounding, on the stop's tick), and writes
     what came out into a MIDI file at the input's resolution with the same tempo map.
     `progress` (may be empty) receives the fraction done now and then. */
 RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings, BlockProcessor& processor,

@@ -1,14 +1,15 @@
 #include "PluginSettings.h"
 
+#include "AlgorithmType.h"
+#include "StateDocument.h"
+
 #include <cmath>
 
 namespace PluginSettings
 {
 namespace
 {
-constexpr const char* presetRoot = "Vorda-Preset";
-constexpr const char* olderRoot = "VORDA-PARAMETERS";
-
+constexpr const char* presetRoot = StateDocument::rootName;
 
 std::unique_ptr<juce::XmlElement> documentIn(const juce::MemoryBlock& block)
 {
@@ -17,12 +18,89 @@ std::unique_ptr<juce::XmlElement> documentIn(const juce::MemoryBlock& block)
     return juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
 }
 
-std::unique_ptr<juce::XmlElement> currentDocument(testhost::HostedPlugin& host)
+std::unique_ptr<juce::XmlElement> currentDocument(RenderPlugin& plugin)
 {
-    auto document = documentIn(host.getPluginState());
+    auto document = documentIn(plugin.getPluginState());
     if (document == nullptr || !document->hasTagName(presetRoot))
         return nullptr;
     return document;
+}
+
+/** Hands the document to the plug-in as its state block. */
+void setDocument(RenderPlugin& plugin, const juce::XmlElement& document)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(document, block);
+    plugin.setPluginState(block);
+}
+
+/** Whether the block is wrapped as the framework wraps a saved document (the magic number
+    and a length); what is inside is for the plug-in to judge. */
+bool isStateEnvelope(const juce::MemoryBlock& block)
+{
+    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+    return block.getSize() > 8 && juce::ByteOrder::littleEndianInt(block.getData()) == binaryXmlMagic;
+}
+
+/** Asks the plug-in whether it takes the state: a state it refuses leaves its settings as
+    they were. The state is applied to two settings that differ in the note order and the
+    key; any state the plug-in takes sets the note order (the same one from both), so it
+    changes at least one of them. Leaves the plug-in as it found it. */
+bool pluginTakesState(RenderPlugin& plugin, const juce::MemoryBlock& state)
+{
+    const auto found = plugin.getPluginState();
+    auto document = currentDocument(plugin);
+    bool taken = false;
+    if (document == nullptr)
+    {
+        // Another plug-in: the state must at least change something.
+        plugin.setPluginState(state);
+        taken = plugin.getPluginState() != found;
+    }
+    else
+    {
+        for (const auto& [algorithm, key] : {std::pair<int, const char*>{AlgorithmType::Linear, "1"},
+                                             std::pair<int, const char*>{AlgorithmType::Spiral, "2"}})
+        {
+            document->setAttribute("algorithm", algorithm);
+            document->setAttribute("key", key);
+            setDocument(plugin, *document);
+            const auto before = plugin.getPluginState();
+            plugin.setPluginState(state);
+            if (plugin.getPluginState() != before)
+            {
+                taken = true;
+                break;
+            }
+        }
+    }
+    plugin.setPluginState(found);
+    return taken;
+}
+
+/** A hint at why the plug-in refused a state, from the document's text (not parsed: the
+    plug-in has already said that it cannot read it). */
+juce::String describeRefusedState(const juce::MemoryBlock& block)
+{
+    const auto text = juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8,
+                                             static_cast<int>(block.getSize()) - 8);
+    const int root = text.indexOf(juce::String("<") + presetRoot);
+    if (root >= 0)
+    {
+        const auto afterRoot = text.substring(root, text.indexOfChar(root, '>'));
+        const int version = afterRoot.indexOf("version=");
+        const auto versionText = version < 0 ? juce::String()
+                                             : afterRoot.substring(version + 8)
+                                                   .trimCharactersAtStart("\"'")
+                                                   .initialSectionContainingOnly("0123456789");
+        if (versionText != juce::String(StateDocument::currentVersion))
+            return "it is a " +
+                   (versionText.isEmpty() ? juce::String("versionless") : "version " + versionText) + " " +
+                   presetRoot + " document, and the plug-in reads version " +
+                   juce::String(StateDocument::currentVersion) + " and the older unversioned format";
+    }
+    return "the plug-in cannot read the document or a value in it (a number such as inf or nan, an "
+           "attribute given twice, a document type), and would have played with its defaults";
 }
 
 juce::XmlElement& childNamed(juce::XmlElement& root, const char* name)
@@ -107,13 +185,17 @@ const juce::StringArray& parameterIds()
     return ids;
 }
 
-bool isNoteweftState(const juce::MemoryBlock& block)
+void startFromDefaults(RenderPlugin& plugin)
 {
-    const auto document = documentIn(block);
-    return document != nullptr && (document->hasTagName(presetRoot) || document->hasTagName(olderRoot));
+    // A fresh instance draws a random key; a render always starts from the same one.
+    if (auto document = currentDocument(plugin))
+    {
+        document->setAttribute("key", "0");
+        setDocument(plugin, *document);
+    }
 }
 
-bool loadState(testhost::HostedPlugin& host, const juce::File& file, juce::String& error)
+bool loadState(RenderPlugin& plugin, const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock block;
     if (!file.existsAsFile() || !file.loadFileAsData(block))
@@ -121,22 +203,41 @@ bool loadState(testhost::HostedPlugin& host, const juce::File& file, juce::Strin
         error = "cannot read the state file " + file.getFullPathName();
         return false;
     }
-    if (!isNoteweftState(block))
+    if (!isStateEnvelope(block))
     {
         error = file.getFullPathName() + " is not a saved Noteweft state";
         return false;
     }
-    host.setPluginState(block);
+
+    if (!pluginTakesState(plugin, block))
+    {
+        error = "the plug-in does not take the state in " + file.getFullPathName() + ": " +
+                describeRefusedState(block);
+        return false;
+    }
+    plugin.setPluginState(block);
+
+    if (const auto applied = currentDocument(plugin))
+    {
+        const int algorithm = applied->getIntAttribute("algorithm");
+        if (algorithm < AlgorithmType::Random || algorithm > AlgorithmType::Spiral)
+        {
+            error = "the state in " + file.getFullPathName() + " names algorithm " + juce::String(algorithm) +
+                    ", which the plug-in does not know (0 Random, 1 and 2 the older Linear up and down, "
+                    "3 Linear, 4 Spiral)";
+            return false;
+        }
+    }
     return true;
 }
 
-bool applyNoteOrder(testhost::HostedPlugin& host, const RenderOptions& options, bool keepStateKey,
+bool applyNoteOrder(RenderPlugin& plugin, const RenderOptions& options, bool keepStateKey,
                     juce::String& error)
 {
     const bool explicitSettings = options.algorithm || options.linearDirection || options.zigzag ||
                                   options.restart || options.replace || options.spiralDirection ||
                                   options.spiralStart || options.key;
-    auto document = currentDocument(host);
+    auto document = currentDocument(plugin);
     if (document == nullptr)
     {
         if (!explicitSettings)
@@ -169,12 +270,10 @@ bool applyNoteOrder(testhost::HostedPlugin& host, const RenderOptions& options, 
     if (options.replace)
         childNamed(*document, "RandomParameters").setAttribute("replace", *options.replace ? "1" : "0");
 
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary(*document, block);
-    host.setPluginState(block);
+    setDocument(plugin, *document);
 
     // The plug-in must now report what was written.
-    const auto applied = currentDocument(host);
+    const auto applied = currentDocument(plugin);
     if (applied == nullptr || applied->getStringAttribute("key") != document->getStringAttribute("key") ||
         applied->getIntAttribute("algorithm") != document->getIntAttribute("algorithm"))
     {
@@ -184,14 +283,14 @@ bool applyNoteOrder(testhost::HostedPlugin& host, const RenderOptions& options, 
     return true;
 }
 
-bool applyParameters(testhost::HostedPlugin& host,
+bool applyParameters(RenderPlugin& plugin,
                      const std::vector<std::pair<juce::String, juce::String>>& parameters,
                      juce::String& error)
 {
     std::vector<std::pair<juce::AudioProcessorParameter*, float>> changes;
     for (const auto& [id, value] : parameters)
     {
-        auto* parameter = parameterIds().contains(id) ? host.findParameter(id) : nullptr;
+        auto* parameter = parameterIds().contains(id) ? plugin.findParameter(id) : nullptr;
         if (parameter == nullptr)
         {
             error =
@@ -213,9 +312,22 @@ bool applyParameters(testhost::HostedPlugin& host,
     return true;
 }
 
-juce::String describeNoteOrder(testhost::HostedPlugin& host)
+bool applyNoteOrder(testhost::HostedPlugin& host, const RenderOptions& options, bool keepStateKey,
+                    juce::String& error)
 {
-    const auto document = currentDocument(host);
+    return applyNoteOrder(*RenderPlugin::wrapHosted(host), options, keepStateKey, error);
+}
+
+bool applyParameters(testhost::HostedPlugin& host,
+                     const std::vector<std::pair<juce::String, juce::String>>& parameters,
+                     juce::String& error)
+{
+    return applyParameters(*RenderPlugin::wrapHosted(host), parameters, error);
+}
+
+juce::String describeNoteOrder(RenderPlugin& plugin)
+{
+    const auto document = currentDocument(plugin);
     if (document == nullptr)
         return "(not a Noteweft state)";
 
@@ -258,23 +370,23 @@ juce::String describeNoteOrder(testhost::HostedPlugin& host)
     return text + "; key " + keyText(document->getStringAttribute("key").getLargeIntValue());
 }
 
-juce::String describeParameters(testhost::HostedPlugin& host)
+juce::String describeParameters(RenderPlugin& plugin)
 {
     juce::StringArray texts;
     for (const auto& id : parameterIds())
-        if (auto* parameter = host.findParameter(id))
+        if (auto* parameter = plugin.findParameter(id))
             texts.add(id + "=" + parameter->getText(parameter->getValue(), 32));
     return texts.joinIntoString(" ");
 }
 
-juce::String listParameters(testhost::HostedPlugin& host)
+juce::String listParameters(RenderPlugin& plugin)
 {
     juce::String text;
     text << juce::String("ID").paddedRight(' ', 16) << juce::String("Name").paddedRight(' ', 16)
          << juce::String("Default").paddedRight(' ', 9) << "Values\n";
     for (const auto& id : parameterIds())
     {
-        auto* parameter = host.findParameter(id);
+        auto* parameter = plugin.findParameter(id);
         if (parameter == nullptr)
             continue;
         const auto low = parameter->getText(0.0f, 64);

@@ -4,9 +4,10 @@
 
 #include "HostedPlugin.h"
 #include "RenderOptions.h"
+#include "RenderPlugin.h"
 
 /** The settings side of a render: note-order settings go into the plug-in's saved state,
-    parameters through the host parameter interface, as a DAW does. Each operation returns
+    parameters through the parameter interface, as a DAW does. Each operation returns
     false and sets `error` to a one-line reason when it cannot do what was asked. */
 namespace PluginSettings
 {
@@ -19,26 +20,37 @@ std::optional<double> parseNumber(const juce::String& text);
 /** True when the block is a Noteweft state (the current or the older document format). */
 bool isNoteweftState(const juce::MemoryBlock& block);
 
-/** Loads a saved state block from a file into the plug-in. */
-bool loadState(testhost::HostedPlugin& host, const juce::File& file, juce::String& error);
+/** Puts the plug-in into the state of a fresh instance with the key 0, so that a render
+    depends only on what it is given. Does nothing to a plug-in without a Noteweft state. */
+void startFromDefaults(RenderPlugin& plugin);
+
+/** Loads a saved state block from a file into the plug-in, on top of the defaults. Fails
+    when the plug-in does not take the state (it left its settings as they were) or when the
+    state names a note order the plug-in does not know. */
+bool loadState(RenderPlugin& plugin, const juce::File& file, juce::String& error);
 
 /** Writes the note-order options that were given (and the key: the given one, else the
     loaded state's, else 0) into the plug-in's state. */
+bool applyNoteOrder(RenderPlugin& plugin, const RenderOptions& options, bool keepStateKey,
+                    juce::String& error);
 bool applyNoteOrder(testhost::HostedPlugin& host, const RenderOptions& options, bool keepStateKey,
                     juce::String& error);
 
 /** Sets each ID=VALUE through the host parameter interface; VALUE is in the parameter's own
     units or one of its display texts. Nothing is set unless every pair is valid. */
+bool applyParameters(RenderPlugin& plugin,
+                     const std::vector<std::pair<juce::String, juce::String>>& parameters,
+                     juce::String& error);
 bool applyParameters(testhost::HostedPlugin& host,
                      const std::vector<std::pair<juce::String, juce::String>>& parameters,
                      juce::String& error);
 
 /** The note order, its options and the key, as the plug-in's state holds them now. */
-juce::String describeNoteOrder(testhost::HostedPlugin& host);
+juce::String describeNoteOrder(RenderPlugin& plugin);
 
 /** The eleven parameters as ID=VALUE texts, as the host shows them now. */
-juce::String describeParameters(testhost::HostedPlugin& host);
+juce::String describeParameters(RenderPlugin& plugin);
 
 /** A table of the parameters: ID, name, default and the values they take. */
-juce::String listParameters(testhost::HostedPlugin& host);
+juce::String listParameters(RenderPlugin& plugin);
 } // namespace PluginSettings

@@ -1,11 +1,14 @@
-// noteweft-render: plays a MIDI file through the Noteweft plug-in, loaded the way a DAW loads
-// it, and writes what the plug-in played to a new MIDI file (and, if asked, a piano roll).
-#include "DefaultBundle.h"
+// noteweft-render: plays a MIDI file through the Noteweft plug-in (its processor built into
+// this program, or a bundle loaded the way a DAW loads it) and writes what the plug-in played
+// to a new MIDI file (and, if asked, a piano roll).
 #include "MidiRender.h"
+#include "OutputFiles.h"
 #include "PianoRoll.h"
 #include "PluginSettings.h"
 #include "RenderOptions.h"
+#include "RenderPlugin.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
@@ -21,28 +24,6 @@ int fail(const juce::String& message)
     std::cerr << programName << ": " << message << std::endl;
     return 1;
 }
-
-/** Plays the blocks of a render through the hosted plug-in. */
-class HostedPluginProcessor final : public BlockProcessor
-{
-public:
-    explicit HostedPluginProcessor(testhost::HostedPlugin& hostToUse) : host(hostToUse) {}
-
-    void processBlock(const BlockTransport& transport, int numSamples, juce::MidiBuffer& midi) override
-    {
-        auto& state = host.playHead.state;
-        state.providesPosition = true;
-        state.isPlaying = transport.isPlaying;
-        state.bpm = transport.bpm;
-        state.timeSignature = juce::AudioPlayHead::TimeSignature{transport.numerator, transport.denominator};
-        state.ppqPosition = transport.ppqPosition;
-        state.timeInSamples = transport.timeInSamples;
-        host.processBlock(numSamples, midi);
-    }
-
-private:
-    testhost::HostedPlugin& host;
-};
 
 /** A bar on stderr, redrawn in place when the percentage changes. */
 class ProgressBar
@@ -69,60 +50,6 @@ public:
 private:
     static constexpr int width = 40;
     int lastPercent = -1;
-};
-
-/** Files to write, each into a temporary file beside its target first; they are moved into
-    place together only when every one of them was written. */
-class OutputFiles
-{
-public:
-    void add(const juce::File& target, juce::MemoryBlock bytes)
-    {
-        files.push_back({target, std::move(bytes)});
-    }
-
-    bool writeAll(juce::String& error)
-    {
-        std::vector<std::unique_ptr<juce::TemporaryFile>> temporaries;
-        for (const auto& [target, bytes] : files)
-        {
-            auto temporary = std::make_unique<juce::TemporaryFile>(target);
-            if (!temporary->getFile().replaceWithData(bytes.getData(), bytes.getSize()))
-            {
-                error = "cannot write " + target.getFullPathName();
-                return false; // the temporaries delete themselves
-            }
-            temporaries.push_back(std::move(temporary));
-        }
-        for (std::size_t i = 0; i < files.size(); ++i)
-        {
-            if (!temporaries[i]->overwriteTargetFileWithTemporary())
-            {
-                error = "cannot write " + files[i].first.getFullPathName();
-                return false;
-            }
-        }
-        return true;
-    }
-
-    /** One line naming a target whose folder is missing or not writable, or nothing. */
-    juce::String checkTargets() const
-    {
-        for (const auto& [target, bytes] : files)
-        {
-            const auto folder = target.getParentDirectory();
-            if (!folder.isDirectory())
-                return "cannot write " + target.getFullPathName() + ": the folder does not exist";
-            if (target.isDirectory())
-                return "cannot write " + target.getFullPathName() + ": it is a folder";
-            if (!folder.hasWriteAccess())
-                return "cannot write " + target.getFullPathName() + ": no permission";
-        }
-        return {};
-    }
-
-private:
-    std::vector<std::pair<juce::File, juce::MemoryBlock>> files;
 };
 
 juce::String tempoText(const TempoMap& map)
@@ -157,6 +84,9 @@ juce::String relativePath(const juce::File& file)
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;
+    // A closed pipe on standard output is a failed write to report, not a reason to die
+    // with the new files half made.
+    std::signal(SIGPIPE, SIG_IGN);
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
@@ -187,34 +117,39 @@ int main(int argc, char** argv)
             return fail(options.input.getFullPathName() + ": " + error);
     }
 
-    const auto bundle =
-        options.pluginBundle != juce::File() ? options.pluginBundle : defaultRenderBundle();
-    auto host = testhost::HostedPlugin::load(bundle, error);
-    if (host == nullptr)
-        return fail("cannot load the plug-in: " + error);
+    std::unique_ptr<RenderPlugin> plugin;
+    if (options.pluginBundle != juce::File())
+    {
+        plugin = RenderPlugin::loadBundle(options.pluginBundle, error);
+        if (plugin == nullptr)
+            return fail("cannot load the plug-in: " + error);
+    }
+    else
+        plugin = RenderPlugin::createBuiltIn();
 
     // An offline render, as a DAW's export: the plug-in is told it need not keep real time.
-    host->plugin().setNonRealtime(true);
+    plugin->setNonRealtime(true);
 
-    if (options.stateIn != juce::File() && !PluginSettings::loadState(*host, options.stateIn, error))
+    PluginSettings::startFromDefaults(*plugin);
+    if (options.stateIn != juce::File() && !PluginSettings::loadState(*plugin, options.stateIn, error))
         return fail(error);
-    if (!PluginSettings::applyNoteOrder(*host, options, options.stateIn != juce::File(), error))
+    if (!PluginSettings::applyNoteOrder(*plugin, options, options.stateIn != juce::File(), error))
         return fail(error);
-    if (!PluginSettings::applyParameters(*host, options.parameters, error))
+    if (!PluginSettings::applyParameters(*plugin, options.parameters, error))
         return fail(error);
 
     if (options.listParameters)
     {
-        std::cout << PluginSettings::listParameters(*host);
+        std::cout << PluginSettings::listParameters(*plugin);
         if (!options.rendersFile() && options.stateOut == juce::File())
             return 0;
     }
 
-    host->prepare(options.sampleRate, options.blockSize);
+    plugin->prepare(options.sampleRate, options.blockSize);
 
     OutputFiles files;
     if (options.stateOut != juce::File())
-        files.add(options.stateOut, host->getPluginState());
+        files.add(options.stateOut, plugin->getPluginState());
 
     if (!options.rendersFile())
     {
@@ -222,7 +157,7 @@ int main(int argc, char** argv)
             return fail(problem);
         if (!files.writeAll(error))
             return fail(error);
-        std::cout << "Saved the state (" << PluginSettings::describeNoteOrder(*host) << ") to "
+        std::cout << "Saved the state (" << PluginSettings::describeNoteOrder(*plugin) << ") to "
                   << relativePath(options.stateOut) << "\n";
         return 0;
     }
@@ -230,7 +165,8 @@ int main(int argc, char** argv)
     // Check where the files go before the work is done.
     {
         OutputFiles targets;
-        targets.add(options.output, {});
+        if (!options.outputToStandardOutput)
+            targets.add(options.output, {});
         if (options.png != juce::File())
             targets.add(options.png, {});
         if (options.stateOut != juce::File())
@@ -239,8 +175,8 @@ int main(int argc, char** argv)
             return fail(problem);
     }
 
-    const auto noteOrder = PluginSettings::describeNoteOrder(*host);
-    const auto parameterTexts = PluginSettings::describeParameters(*host);
+    const auto noteOrder = PluginSettings::describeNoteOrder(*plugin);
+    const auto parameterTexts = PluginSettings::describeParameters(*plugin);
 
     RenderSettings settings;
     settings.sampleRate = options.sampleRate;
@@ -254,13 +190,15 @@ int main(int argc, char** argv)
     if (isatty(fileno(stderr)) != 0 && inputSeconds > secondsWorthAProgressBar)
         progress = [&bar](double fraction) { bar.show(fraction); };
 
-    HostedPluginProcessor processor(*host);
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto result = renderMidi(*input, settings, processor, progress);
+    const auto result = renderMidi(*input, settings, *plugin, progress);
     const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
     bar.clear();
 
-    files.add(options.output, result.midiFile);
+    if (options.outputToStandardOutput)
+        files.addStandardOutput(result.midiFile);
+    else
+        files.add(options.output, result.midiFile);
     if (options.png != juce::File())
     {
         const auto caption = options.input.getFileName() + "  |  " + noteOrder;
@@ -269,28 +207,42 @@ int main(int argc, char** argv)
     if (!files.writeAll(error))
         return fail(error);
 
+    if (result.otherMessagesMissing > 0)
+    {
+        const auto limitation = plugin->messageLimitation();
+        std::cerr << programName << ": " << result.otherMessagesMissing << " of " << result.otherMessagesIn
+                  << " messages other than notes (controllers, pitch bend and the like) were moved, merged "
+                     "or dropped on the way through the "
+                  << plugin->wayName() << " plug-in"
+                  << (limitation.isNotEmpty() ? ": " + limitation : juce::String())
+                  << "; render without --plugin to keep them all at their own ticks" << std::endl;
+    }
+
+    // With the MIDI file on standard output, the summary goes to stderr.
+    auto& summary = options.outputToStandardOutput ? std::cerr : std::cout;
+    const auto outputName =
+        options.outputToStandardOutput ? juce::String("standard output") : relativePath(options.output);
     const auto& map = input->tempoMap;
-    const auto& description = host->description();
-    std::cout << "Rendered " << relativePath(options.input) << " -> " << relativePath(options.output) << "\n"
-              << "  plug-in   " << description.name << " " << description.version << " ("
-              << description.pluginFormatName << ") " << bundle.getFullPathName() << "\n"
-              << "  input     " << result.eventsIn << " events, " << result.notesIn << " notes; "
-              << juce::String(inputSeconds, 2) << " s, " << juce::String(map.barsAtTick(input->endTick), 1)
-              << " bars of " << signatureText(map) << " at " << tempoText(map) << ", "
-              << map.getTicksPerQuarterNote() << " ticks per quarter note\n"
-              << "  output    " << result.eventsOut << " events, " << result.notesOut << " notes; "
-              << juce::String(result.seconds, 2) << " s played (tail " << juce::String(options.tailSeconds, 2)
-              << " s, then the transport stops)\n"
-              << "  order     " << noteOrder << "\n"
-              << "  params    " << parameterTexts << "\n"
-              << "  host      " << juce::String(options.sampleRate, 0) << " Hz, blocks of "
-              << options.blockSize << " samples; rendered in " << juce::String(elapsedMs, 1) << " ms ("
-              << juce::roundToInt(result.seconds * 1000.0 / std::max(elapsedMs, 0.001)) << "x real time)\n"
-              << "  wrote     " << relativePath(options.output);
+    summary << "Rendered " << relativePath(options.input) << " -> " << outputName << "\n"
+            << "  plug-in   " << plugin->nameAndVersion() << " (" << plugin->wayName() << ")"
+            << (plugin->origin().isEmpty() ? juce::String() : " " + plugin->origin()) << "\n"
+            << "  input     " << result.eventsIn << " events, " << result.notesIn << " notes; "
+            << juce::String(inputSeconds, 2) << " s, " << juce::String(map.barsAtTick(input->endTick), 1)
+            << " bars of " << signatureText(map) << " at " << tempoText(map) << ", "
+            << map.getTicksPerQuarterNote() << " ticks per quarter note\n"
+            << "  output    " << result.eventsOut << " events, " << result.notesOut << " notes; "
+            << juce::String(result.seconds, 2) << " s played (tail " << juce::String(options.tailSeconds, 2)
+            << " s, then the transport stops)\n"
+            << "  order     " << noteOrder << "\n"
+            << "  params    " << parameterTexts << "\n"
+            << "  host      " << juce::String(options.sampleRate, 0) << " Hz, blocks of " << options.blockSize
+            << " samples; rendered in " << juce::String(elapsedMs, 1) << " ms ("
+            << juce::roundToInt(result.seconds * 1000.0 / std::max(elapsedMs, 0.001)) << "x real time)\n"
+            << "  wrote     " << outputName;
     if (options.png != juce::File())
-        std::cout << ", " << relativePath(options.png);
+        summary << ", " << relativePath(options.png);
     if (options.stateOut != juce::File())
-        std::cout << ", " << relativePath(options.stateOut);
-    std::cout << std::endl;
+        summary << ", " << relativePath(options.stateOut);
+    summary << std::endl;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "OutputFiles.h"
 #include "PluginSettings.h"
 
 #include <array>
@@ -67,6 +68,34 @@ private:
     juce::String current;
     std::optional<juce::String> inlineValue;
 };
+/** "A and B name the same file (PATH)" for the first two files of the run that are one
+    file, or nothing. Only a state that is read and saved again may be one file. */
+juce::String findFilesNamedTwice(const RenderOptions& options)
+{
+    struct NamedFile
+    {
+        const char* role;
+        juce::File file;
+    };
+    const NamedFile files[] = {{"the input file", options.input},
+                               {"-o", options.output},
+                               {"--png", options.png},
+                               {"--state", options.stateIn},
+                               {"--save-state", options.stateOut}};
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        for (std::size_t j = i + 1; j < std::size(files); ++j)
+        {
+            const auto& [firstRole, first] = files[i];
+            const auto& [secondRole, second] = files[j];
+            if (first == juce::File() || second == juce::File() || !nameTheSameFile(first, second))
+                continue;
+            if (juce::String(firstRole) == "--state" && juce::String(secondRole) == "--save-state")
+                continue;
+            return juce::String(firstRole) + " and " + secondRole + " name the same file (" +
+                   first.getFullPathName() + ")";
+        }
+    return {};
+}
 } // namespace
 
 std::optional<std::int64_t> parseKey(const juce::String& text)
@@ -147,7 +176,8 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
             const auto value = required();
             if (!value)
                 return std::nullopt;
-            options.output = fileArgument(*value);
+            options.outputToStandardOutput = *value == "-";
+            options.output = options.outputToStandardOutput ? juce::File() : fileArgument(*value);
         }
         else if (option == "--plugin" || option == "--state" || option == "--save-state" || option == "--png")
         {
@@ -251,8 +281,10 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
             const auto number = PluginSettings::parseNumber(*value);
             if (option == "--bpm")
             {
-                if (!number || *number < 1.0 || *number > 999.0)
-                    return fail("--bpm must be a tempo from 1 to 999, not '" + *value + "'");
+                // A slower tempo does not fit the tempo event the output file states it in.
+                if (!number || *number < slowestFileTempoBpm || *number > 999.0)
+                    return fail("--bpm must be a tempo from " + juce::String(slowestFileTempoBpm, 4) +
+                                " (the slowest a MIDI file can state) to 999, not '" + *value + "'");
                 options.bpm = *number;
             }
             else if (option == "--sample-rate")
@@ -307,18 +339,18 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
             options.algorithm = randomAlgorithm;
     }
 
-    if (options.rendersFile() && options.output == juce::File())
+    if (options.rendersFile() && !options.writesOutput())
         return fail("no output file: add -o OUTPUT.mid");
     if (!options.rendersFile())
     {
-        if (options.output != juce::File() || options.png != juce::File())
+        if (options.writesOutput() || options.png != juce::File())
             return fail("no input file given");
         if (!options.listParameters && options.stateOut == juce::File())
             return fail(
                 "no input file given (usage: noteweft-render INPUT.mid -o OUTPUT.mid [options], see --help)");
     }
-    if (options.rendersFile() && options.output == options.input)
-        return fail("the output file must not be the input file");
+    if (const auto clash = findFilesNamedTwice(options); clash.isNotEmpty())
+        return fail(clash);
     return options;
 }
 
@@ -328,20 +360,36 @@ juce::String renderUsage()
        noteweft-render --save-state FILE [settings]    (write a state without rendering)
        noteweft-render --list-parameters
 
-Plays a Standard MIDI File through the Noteweft plug-in, loaded the way a DAW loads it, and
-writes everything the plug-in plays to a new MIDI file. The file's tempo map and time
-signatures drive the host transport; the output keeps the input's resolution and tempo map.
-The same inputs give the same output file, byte for byte.
+Plays a Standard MIDI File (format 0 or 1) through the Noteweft plug-in and writes
+everything the plug-in plays to a new MIDI file. The file's tempo map and time signatures
+drive the host transport; the output keeps the input's resolution and tempo map. The same
+inputs give the same output file, byte for byte.
+
+How the plug-in is run
+  (default)               Noteweft's processor, built into this program, run as a host runs
+                          it: every message of the file (notes, controllers, pitch bend,
+                          pedals, everything else) reaches it at its own sample, and what it
+                          passes through comes out at the same tick.
+  --plugin PATH           load a bundle instead, the way a DAW loads it, through JUCE's
+                          plug-in hosting; the format is taken from the extension.
+                          LV2 (.lv2): every message arrives at its own sample, as above,
+                          but JUCE's LV2 wrapper reads no bar position, so "bar" steps count
+                          from the song's start instead of from the last bar line.
+                          VST3 (.vst3): JUCE's VST3 hosting turns MIDI controllers, pitch
+                          bend and channel pressure into parameter changes without their
+                          sample positions, so they arrive at a block's start, several in
+                          one block merged into the last; the notes are exact. A render
+                          says on stderr how many messages did not come out as they went in.
 
 Files
-  -o, --output FILE       the MIDI file to write (required with an input file)
+  -o, --output FILE       the MIDI file to write (required with an input file); - writes it
+                          to standard output, and the summary goes to stderr
   --png FILE              also draw a piano roll: input chords behind, output notes on top,
                           velocity as shade
-  --plugin PATH           the plug-in bundle to load, VST3 or LV2 (default: $NOTEWEFT_VST3,
-                          else the Noteweft VST3 installed beside this program in
-                          ../lib/vst3, else the one of this build)
-  --state FILE            load a saved plug-in state block before the options below apply
-  --save-state FILE       write the plug-in's state block with every setting applied
+  --state FILE            load a saved plug-in state block before the options below apply;
+                          a state the plug-in does not take is an error
+  --save-state FILE       write the plug-in's state block with every setting applied (it may
+                          be the --state file; no other two files may be the same)
 
 Note order (kept in the plug-in's state, as a DAW saves it)
   --algorithm NAME        random, linear or spiral (default: the state's, else random)
@@ -363,15 +411,18 @@ Parameters (set through the host parameter interface, as automation would)
 
 Transport and rendering
   --bpm BPM               play at this constant tempo instead of the file's tempo map (for
-                          files without tempo; the output carries this tempo)
+                          files without tempo; the output carries this tempo), from 3.5763
+                          (the slowest a MIDI file can state) to 999
   --sample-rate HZ        sample rate of the host (default 48000)
-  --block-size N          samples per audio block (default 512)
+  --block-size N          samples per audio block (default 512); blocks also end at every
+                          tempo and time-signature change of the file
   --tail SECONDS          keep playing after the file's end so the last notes finish
-                          (default 2); the transport then stops, which ends every note
+                          (default 2); the transport then stops there, which ends every note
 
   -h, --help              show this text
 
 A summary goes to stdout; a progress bar to stderr when it is a terminal and the file is
-long. On any error, one line goes to stderr, the exit status is 1 and no file is written.
+long. On any error, one line goes to stderr, the exit status is 1 and no file is written:
+each file is written beside its target, flushed and checked, and only then put in place.
 )";
 }

@@ -12,7 +12,8 @@ struct RenderOptions
 {
     juce::File input;
     juce::File output;
-    juce::File pluginBundle; // empty: the Noteweft VST3 of this build
+    bool outputToStandardOutput = false; // -o -
+    juce::File pluginBundle;             // empty: the processor built into the program
     juce::File stateIn;
     juce::File stateOut;
     juce::File png;
@@ -39,11 +40,16 @@ struct RenderOptions
     bool showHelp = false;
 
     bool rendersFile() const { return input != juce::File(); }
+    bool writesOutput() const { return output != juce::File() || outputToStandardOutput; }
 };
 
 /** Reads the arguments (without the program name). On a mistake returns nothing and sets
     `error` to a one-line message. */
 std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& arguments, juce::String& error);
+
+/** The slowest tempo a MIDI file's tempo event can state: 0xFFFFFF microseconds per
+    quarter note, about 3.58 BPM. */
+inline constexpr double slowestFileTempoBpm = 60.0e6 / 16777215.0;
 
 /** Reads a 64-bit key written in decimal (optionally negative) or as 0x followed by up to
     sixteen hexadecimal digits (the bit pattern, so 0xffffffffffffffff is -1). */

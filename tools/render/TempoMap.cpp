@@ -1,6 +1,7 @@
 #include "TempoMap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -124,4 +125,14 @@ double TempoMap::barsAtTick(double tick) const
         bars += (end - signature.tick) / barTicks;
     }
     return bars;
+}
+
+double TempoMap::lastBarStartTick(double tick) const
+{
+    const auto signature = timeSignatureAtTick(tick);
+    const double barTicks = ticksPerQuarterNote * 4.0 * signature.numerator / signature.denominator;
+    // A position a hair before a bar line (the tick of a sample, read back) is on it.
+    constexpr double toleranceTicks = 1.0e-6;
+    const double bars = std::floor((tick - signature.tick) / barTicks + toleranceTicks);
+    return signature.tick + std::max(0.0, bars) * barTicks;
 }

@@ -49,6 +49,10 @@ public:
     /** How many bars (whole and partial) lie before `tick`, following the time signatures. */
     double barsAtTick(double tick) const;
 
+    /** The tick where the bar holding `tick` starts: bars are counted from each time
+        signature's own tick, in that signature's bar length. */
+    double lastBarStartTick(double tick) const;
+
 private:
     struct Segment
     {

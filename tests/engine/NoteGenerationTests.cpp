@@ -28,8 +28,8 @@ TEST(NoteGeneration, VelocityStaysInItsRangeAndComesFromTheStepsDraw)
     {
         SCOPED_TRACE(testing::Message() << c.velocity << " +- " << c.range);
         EngineRig rig;
-        *rig.parameters.velocity = c.velocity;
-        *rig.parameters.velocity_range = c.range;
+        rig.settings.velocity = c.velocity;
+        rig.settings.velocityRange = c.range;
         rig.press(0, {60});
         rig.runUntil(1500 * stepSamples, 8192);
 
@@ -57,7 +57,7 @@ TEST(NoteGeneration, ProbabilityDecidesEachStepFromItsDraw)
     {
         SCOPED_TRACE(probability);
         EngineRig rig;
-        *rig.parameters.probability = probability;
+        rig.settings.probability = probability;
         rig.press(0, {60});
         const int steps = 3000;
         rig.runUntil(steps * stepSamples, 4096);
@@ -86,8 +86,8 @@ TEST(NoteGeneration, AStepDroppedByProbabilityDoesNotReachTheAlgorithm)
     // With restart on, the first note the algorithm gives after a chord change is the
     // lowest: dropped steps must leave the change pending.
     EngineRig rig;
-    rig.parameters.linearParameters.restart.store(true);
-    *rig.parameters.probability = 25;
+    rig.settings.linear.restart = true;
+    rig.settings.probability = 25;
     for (int chord = 0; chord < 20; ++chord)
     {
         rig.press(chord * 20 * stepSamples, {60, 64, 67});
@@ -121,8 +121,8 @@ TEST(NoteGeneration, GateSetsTheLengthOnTheSampleClock)
     {
         SCOPED_TRACE(testing::Message() << c.gate << " +- " << c.range);
         EngineRig rig;
-        *rig.parameters.gate = c.gate;
-        *rig.parameters.gate_range = c.range;
+        rig.settings.gate = c.gate;
+        rig.settings.gateRange = c.range;
         rig.press(0, {60, 64});
         rig.runUntil(400 * stepSamples, 4096);
 
@@ -167,8 +167,8 @@ TEST(NoteGeneration, ANoteIsSwitchedOffBeforeTheSameNoteStartsAgain)
     {
         SCOPED_TRACE(testing::Message() << c.gate << " +- " << c.range << ", blocks of " << c.blockSize);
         EngineRig rig;
-        *rig.parameters.gate = c.gate;
-        *rig.parameters.gate_range = c.range;
+        rig.settings.gate = c.gate;
+        rig.settings.gateRange = c.range;
         rig.press(0, {60});
         rig.runUntil(200 * stepSamples, c.blockSize);
 
@@ -194,13 +194,13 @@ TEST(NoteGeneration, TheSameSettingsGiveTheSameMidiAndAnotherKeyDoesNot)
     auto render = [](std::int64_t renderKey)
     {
         EngineRig rig;
-        auto& p = rig.parameters;
-        p.randomParameters.key.store(renderKey);
-        *p.timing_delay = 25.0f;
-        *p.timing_advance = -25.0f;
-        *p.gate_range = 40.0f;
-        *p.velocity_range = 30;
-        *p.probability = 80;
+        auto& p = rig.settings;
+        p.random.key = renderKey;
+        p.timingDelay = 25.0f;
+        p.timingAdvance = -25.0f;
+        p.gateRange = 40.0f;
+        p.velocityRange = 30;
+        p.probability = 80;
         rig.press(1000, {60, 63, 67, 70});
         rig.runUntil(200 * stepSamples, 1000);
         return rig.output;

@@ -41,22 +41,25 @@ TEST(EngineMidi, TheChordIsTakenOutAndPlayedOnChannelOne)
 {
     EngineRig rig;
     rig.press(0, {67, 60, 64}, 5);
-    rig.press(10, {60}, 2);      // already held: one note for all channels
+    rig.press(10, {60}, 2);      // held twice now, across channels
     rig.send(20, {0x94, 64, 0}); // velocity 0: releases 64
-    rig.release(30, {60}, 3);    // the first note-off on any channel releases it
-    rig.release(40, {60}, 5);    // now not held: passes through
+    rig.release(30, {60}, 3);    // answers one of the two note-ons: 60 is still held
+    rig.release(40, {60}, 5);    // answers the other: released
+    rig.release(50, {60}, 5);    // now not held: passes through
     rig.runUntil(48000, 512);
 
     std::vector<int> heldAfter(rig.engine.getHeldNotes().begin(), rig.engine.getHeldNotes().end());
     EXPECT_EQ(heldAfter, std::vector<int>{67});
-    EXPECT_EQ(withoutEngineNotes(rig.output), (std::vector<TimedEvent>{{40, {0x84, 60, 0}}}));
+    EXPECT_EQ(withoutEngineNotes(rig.output), (std::vector<TimedEvent>{{50, {0x84, 60, 0}}}));
 
+    // The note at sample 0 is played before the later keys change the chord.
     const auto notes = rig.notes();
     ASSERT_EQ(notes.size(), 4u);
-    for (const auto& note : notes)
-        EXPECT_EQ(note.note, 67);
+    EXPECT_EQ(notes[0].note, 60);
+    for (std::size_t i = 1; i < notes.size(); ++i)
+        EXPECT_EQ(notes[i].note, 67);
     for (const auto& event : rig.output)
-        if (event.sample != 40)
+        if (event.sample != 50)
         {
             EXPECT_EQ(event.bytes[0] & 0x0f, 0) << "engine messages are on channel 1";
         }
@@ -66,7 +69,7 @@ TEST(EngineMidi, ARepeatedNoteOnCountsAsAChangeOfTheChord)
 {
     // With restart on, a chord change starts the pattern from its lowest note again.
     EngineRig rig;
-    rig.parameters.linearParameters.restart.store(true);
+    rig.settings.linear.restart = true;
     rig.press(0, {60, 64, 67});
     rig.press(12288, {64}); // during step 1, after its note; already held
     rig.runUntil(6 * 12000, 512);

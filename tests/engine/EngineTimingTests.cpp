@@ -34,21 +34,21 @@ TEST(EngineTiming, StepsFollowTheSpeedTypeTempoAndSignature)
     };
     const Case cases[] = {
         {"1/8", 0, 8, 120, 4, 4, 12000},       {"1/16t", 0, 1, 120, 4, 4, 4000},
-        {"1/4d", 0, 14, 120, 4, 4, 36000},     {"1/8 in 6/8", 0, 8, 120, 6, 8, 24000},
-        {"8 per bar", 1, 8, 120, 4, 4, 12000}, {"3 per bar in 6/8", 1, 3, 120, 6, 8, 48000},
+        {"1/4d", 0, 14, 120, 4, 4, 36000},     {"1/8 in 6/8", 0, 8, 120, 6, 8, 12000},
+        {"8 per bar", 1, 8, 120, 4, 4, 12000}, {"3 per bar in 6/8", 1, 3, 120, 6, 8, 24000},
         {"250 ms", 2, 250, 120, 4, 4, 12000},  {"250 ms at 90", 2, 250, 90, 4, 4, 12000},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         EngineRig rig;
-        *rig.parameters.speed_type = c.speedType;
+        rig.settings.speedType = c.speedType;
         if (c.speedType == 0)
-            *rig.parameters.speed = int(c.value);
+            rig.settings.speedIndex = int(c.value);
         else if (c.speedType == 1)
-            *rig.parameters.speed_bar = c.value;
+            rig.settings.speedBar = c.value;
         else
-            *rig.parameters.speed_msec = c.value;
+            rig.settings.speedMsec = c.value;
         rig.playFromZero(c.bpm, c.numerator, c.denominator);
         rig.press(0, {60, 64, 67}, 3);
         rig.release(6 * c.stepSamples, {60, 64, 67}, 3);
@@ -103,7 +103,7 @@ TEST(EngineTiming, WithoutTransportItRunsItsOwnClockAt120InFourFour)
 TEST(EngineTiming, StoppingTheTransportSendsEveryNoteOffAndForgetsTheChord)
 {
     EngineRig rig;
-    *rig.parameters.gate = 200.0f;
+    rig.settings.gate = 200.0f;
     rig.press(0, {60, 64, 67});
     rig.runUntil(30720, 512); // notes at 0, 12000, 24000 all sound past this point
     auto whilePlaying = rig.transportAt;
@@ -136,13 +136,12 @@ TEST(EngineTiming, StartingTheTransportForgetsAChordHeldBefore)
     EXPECT_EQ(noteOnSamples(rig), everyStep(0, 12000, 3));
 }
 
-TEST(EngineTiming, ABackwardJumpKeepsTheChordOnlyInCubase)
+TEST(EngineTiming, ABackwardJumpKeepsTheChordOnlyWhereTheHostAsksForIt)
 {
-    for (auto host : {juce::PluginHostType::SteinbergCubase10, juce::PluginHostType::UnknownHost})
+    for (const bool cubase : {true, false})
     {
-        const bool cubase = host != juce::PluginHostType::UnknownHost;
         SCOPED_TRACE(cubase ? "Cubase" : "other host");
-        EngineRig rig(host);
+        EngineRig rig(ArpeggiatorEngine::HostBehaviour{cubase});
         // A loop: at sample 98304 the position returns to 0.
         rig.transportAt = [](std::int64_t sample) {
             return HostTransport{true, 120.0, 4, 4, double(sample % 98304) / 24000.0};
@@ -181,7 +180,7 @@ TEST(EngineTiming, LongBlocksLoseNoStepsAndNotesDoNotOverlap)
 {
     // 1/32 at 140 BPM: a 2048-sample block is about 0.8 of a step.
     EngineRig rig;
-    *rig.parameters.speed = 0;
+    rig.settings.speedIndex = 0;
     rig.playFromZero(140.0);
     rig.press(0, {60, 64, 67, 71});
     rig.runUntil(480000, 2048);
@@ -205,14 +204,14 @@ TEST(EngineTiming, BlockSizeDoesNotChangeThePassage)
     auto render = [](int blockSize)
     {
         EngineRig rig;
-        auto& p = rig.parameters;
-        *p.speed = 4; // 1/16
-        *p.timing_delay = 20.0f;
-        *p.gate = 80.0f;
-        *p.gate_range = 30.0f;
-        *p.velocity = 90;
-        *p.velocity_range = 30;
-        *p.probability = 70;
+        auto& p = rig.settings;
+        p.speedIndex = 4; // 1/16
+        p.timingDelay = 20.0f;
+        p.gate = 80.0f;
+        p.gateRange = 30.0f;
+        p.velocity = 90;
+        p.velocityRange = 30;
+        p.probability = 70;
         rig.playFromZero(140.0);
         rig.press(8192 * 2, {60, 64, 67});
         rig.release(8192 * 60, {60, 64, 67});
@@ -238,5 +237,172 @@ TEST(EngineTiming, BlockSizeDoesNotChangeThePassage)
             // A note's length counts from its own note-on, so the block size cannot change it.
             EXPECT_EQ(notes[i].length(), reference[i].length()) << "note " << i;
         }
+    }
+}
+
+TEST(EngineTiming, AChangeOfStepLengthCarriesThePlansOver)
+{
+    // 120 BPM at 48 kHz: a quarter note is 24000 samples. The chord is held from 0 and the
+    // speed changes at `changeAt`, in a host that is not Cubase.
+    struct Case
+    {
+        const char* what;
+        int speedType;
+        float before, after; // note index, or milliseconds
+        std::int64_t changeAt;
+        std::vector<std::int64_t> expectedOns;
+    };
+    const Case cases[] = {
+        // Grid steps: the next step is the first of the new length after the last one planned.
+        {"1/16 to 1/8 mid-step", 0, 4, 8, 15000, {0, 6000, 12000, 24000, 36000, 48000}},
+        {"1/4 to 1/32, next step already planned", 0, 12, 0, 18000, {0, 24000, 27000, 30000, 33000, 36000}},
+        {"1/8 to 1/16 in the first half", 0, 8, 4, 3000, {0, 6000, 12000, 18000, 24000, 30000}},
+        {"1/4 to 1/32 on a boundary of the new length", 0, 12, 0, 6000, {0, 6000, 9000, 12000, 15000, 18000}},
+        // Milliseconds: the step in progress keeps its start; the next follows one new length on.
+        {"250 to 125 ms halfway", 2, 250, 125, 18000, {0, 12000, 18000, 24000, 30000, 36000}},
+        {"250 to 125 ms, next step already planned",
+         2,
+         250,
+         125,
+         21000,
+         {0, 12000, 24000, 30000, 36000, 42000}},
+        {"125 to 250 ms halfway", 2, 125, 250, 9000, {0, 6000, 18000, 30000, 42000, 54000}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EngineRig rig;
+        auto& p = rig.settings;
+        p.speedType = c.speedType;
+        const auto setSpeed = [&](float value)
+        {
+            if (c.speedType == 0)
+                p.speedIndex = int(value);
+            else
+                p.speedMsec = value;
+        };
+        setSpeed(c.before);
+        rig.press(0, {60, 64, 67});
+        rig.runUntil(c.changeAt, 500);
+        setSpeed(c.after);
+        rig.runUntil(c.expectedOns.back() + 1000, 500);
+
+        auto ons = noteOnSamples(rig);
+        EXPECT_EQ(ons, c.expectedOns);
+        EXPECT_EQ(rig.engine.getHeldNotes().size(), 3) << "the chord is kept";
+    }
+}
+
+TEST(EngineTiming, OnlyAClockThatMovesBackIsAJump)
+{
+    // Stopped: the free-running clock goes on through a change of speed and of tempo.
+    EngineRig rig;
+    rig.stopped();
+    rig.press(0, {60, 64});
+    rig.runUntil(30000, 500);
+    rig.settings.speedIndex = 12; // 1/4: longer steps
+    rig.runUntil(60000, 500);
+    rig.transportAt = [](std::int64_t) -> std::optional<HostTransport> {
+        return HostTransport{false, 60.0, 4, 4, 0.0};
+    };
+    rig.runUntil(200000, 500);
+
+    // 1/4 at 60 BPM from quarter note 2.5 (sample 60000) on: 48000 samples a step.
+    EXPECT_EQ(noteOnSamples(rig), (std::vector<std::int64_t>{0, 12000, 24000, 48000, 84000, 132000, 180000}));
+}
+
+TEST(EngineTiming, ABlockNeverHoldsMoreEventsThanAVst3HostTakes)
+{
+    struct Case
+    {
+        const char* what;
+        int passingThrough; // controllers in each block
+    };
+    for (const auto& c : {Case{"steps every 4 samples", 0}, Case{"and controllers that nearly fill it", 2040},
+                          Case{"and more controllers than fit", 2100}})
+    {
+        SCOPED_TRACE(c.what);
+        EngineRig rig;
+        rig.settings.speedIndex = 0; // 1/32
+        rig.settings.gate = 150.0f;
+        rig.playFromZero(90000.0); // 32 samples a quarter note
+        rig.press(0, {60, 64, 67});
+        for (std::int64_t block = 0; block < 6; ++block)
+            for (int i = 0; i < c.passingThrough; ++i)
+                rig.send(block * 8192 + i * 3, {0xB0, 1, std::uint8_t(i & 0x7f)});
+
+        std::size_t seen = 0;
+        for (int block = 0; block < 6; ++block)
+        {
+            rig.runBlock(8192);
+            const auto written = rig.output.size() - seen;
+            EXPECT_LE(written, std::size_t(ArpeggiatorEngine::maximumEventsPerBlock)) << "block " << block;
+            if (c.passingThrough == 0)
+            {
+                EXPECT_GT(written, 1500u) << "the block is filled, not emptied";
+            }
+            seen = rig.output.size();
+        }
+        rig.stopped();
+        rig.runBlock(8192);
+
+        std::map<int, int> sounding;
+        for (const auto& event : rig.output)
+            sounding[event.note()] += event.isNoteOn() ? 1 : (event.isNoteOff() ? -1 : 0);
+        for (const auto& [note, count] : sounding)
+            EXPECT_EQ(count, 0) << "note " << note << " hangs";
+    }
+}
+
+TEST(EngineTiming, AChordHeldThroughRestlessSpeedChangesKeepsPlaying)
+{
+    for (const bool playing : {true, false})
+    {
+        SCOPED_TRACE(playing ? "playing" : "stopped");
+        EngineRig rig;
+        if (!playing)
+            rig.stopped();
+        auto& p = rig.settings;
+        juce::Random random(20261214);
+        rig.press(0, {60, 64, 67});
+        for (int block = 0; block < 3000; ++block)
+        {
+            switch (random.nextInt(4))
+            {
+            case 0:
+                p.speedType = random.nextInt(3);
+                break;
+            case 1:
+                p.speedIndex = random.nextInt(21);
+                break;
+            case 2:
+                p.speedBar = float(1 + random.nextInt(32));
+                break;
+            default:
+                p.speedMsec = 10.0f + random.nextFloat() * 990.0f;
+                break;
+            }
+            rig.runBlock(64 + random.nextInt(400));
+        }
+        p.speedType = 0;
+        p.speedIndex = 8;
+        const auto settled = rig.notes().size();
+        rig.runUntil(rig.now + 48000, 512);
+        EXPECT_GE(rig.notes().size() - settled, 3u) << "plays once the speed settles";
+        EXPECT_GT(settled, 150u) << "kept playing through the changes";
+        EXPECT_EQ(rig.engine.getHeldNotes().size(), 3);
+    }
+}
+
+TEST(EngineTiming, TheFreeRunningClockStartsAtTheKeyThatStartsIt)
+{
+    for (const int blockSize : {512, 4096})
+    {
+        SCOPED_TRACE(blockSize);
+        EngineRig rig;
+        rig.stopped();
+        rig.press(300, {60});
+        rig.runUntil(40000, blockSize);
+        EXPECT_EQ(noteOnSamples(rig), (std::vector<std::int64_t>{300, 12300, 24300, 36300}));
     }
 }

@@ -1,8 +1,9 @@
+#include "EngineSettings.h"
 #include "algorithms/LinearAlgorithm.h"
-#include "ParameterSet.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -44,14 +45,14 @@ std::vector<Call> steadyChord(const std::vector<int>& notes, int first, int last
 
 struct LinearFixture : testing::Test
 {
-    LinearParameters settings;
+    LinearOptions settings;
     LinearAlgorithm algorithm{settings};
 
     void set(int direction, bool zigzag, bool restart)
     {
-        settings.direction.store(direction);
-        settings.zigzag.store(zigzag);
-        settings.restart.store(restart);
+        settings.direction = direction;
+        settings.zigzag = zigzag;
+        settings.restart = restart;
     }
 };
 } // namespace
@@ -139,7 +140,7 @@ TEST_F(LinearFixture, SettingsChangeAtTheNextNoteWithoutRestarting)
     set(0, false, false);
     auto calls = steadyChord(cMajorSeventh, 0, 4);
     play(algorithm, {calls.begin(), calls.end() - 1});
-    settings.zigzag.store(true); // 5 modulo 6 folds to 1
+    settings.zigzag = true; // 5 modulo 6 folds to 1
     EXPECT_EQ(algorithm.getNextNote(5, held(cMajorSeventh), false), 64);
 }
 

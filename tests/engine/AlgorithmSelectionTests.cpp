@@ -23,16 +23,16 @@ TEST(AlgorithmSelection, OlderNumbersBecomeLinearWithTheirDirection)
     {
         SCOPED_TRACE(older);
         EngineRig rig;
-        rig.parameters.linearParameters.zigzag.store(true);
-        rig.parameters.linearParameters.direction.store(older == 1 ? 1 : 0);
-        rig.parameters.algorithm.store(older);
+        rig.settings.linear.zigzag = true;
+        rig.settings.linear.direction = older == 1 ? 1 : 0;
+        rig.settings.algorithm = older;
         rig.engine.requestAlgorithmSelection();
         rig.press(0, {60, 64, 67});
         rig.runUntil(4 * stepSamples, 512);
 
-        EXPECT_EQ(rig.parameters.algorithm.load(), 3);
-        EXPECT_EQ(rig.parameters.linearParameters.direction.load(), older == 1 ? 0 : 1);
-        EXPECT_FALSE(rig.parameters.linearParameters.zigzag.load());
+        EXPECT_EQ(rig.settings.algorithm, 3);
+        EXPECT_EQ(rig.settings.linear.direction, older == 1 ? 0 : 1);
+        EXPECT_FALSE(rig.settings.linear.zigzag);
         ASSERT_NE(rig.engine.getCurrentAlgorithm(), nullptr);
         EXPECT_EQ(rig.engine.getCurrentAlgorithm()->getType(), 3);
         EXPECT_EQ(notesBetween(rig, 0, 4 * stepSamples),
@@ -48,11 +48,11 @@ TEST(AlgorithmSelection, NumbersThatNameNoAlgorithmKeepTheRunningOne)
     ASSERT_NE(linear, nullptr);
     for (int unknown : {5, -1, 1000})
     {
-        rig.parameters.algorithm.store(unknown);
+        rig.settings.algorithm = unknown;
         rig.engine.requestAlgorithmSelection();
         rig.runBlock(512);
         EXPECT_EQ(rig.engine.getCurrentAlgorithm(), linear);
-        EXPECT_EQ(rig.parameters.algorithm.load(), unknown);
+        EXPECT_EQ(rig.settings.algorithm, unknown);
     }
 }
 
@@ -63,16 +63,16 @@ TEST(AlgorithmSelection, OnlyASwitchToAnotherAlgorithmStartsAfresh)
     auto render = [](bool switchAway)
     {
         EngineRig rig;
-        rig.parameters.linearParameters.restart.store(true);
+        rig.settings.linear.restart = true;
         rig.press(0, {60, 64, 67, 71});
         rig.runUntil(2 * stepSamples + 512, 512);
         if (switchAway)
         {
-            rig.parameters.algorithm.store(4);
+            rig.settings.algorithm = 4;
             rig.engine.requestAlgorithmSelection();
             rig.runBlock(512);
         }
-        rig.parameters.algorithm.store(3);
+        rig.settings.algorithm = 3;
         rig.engine.requestAlgorithmSelection();
         rig.runUntil(6 * stepSamples, 512);
         return notesBetween(rig, 3 * stepSamples, 6 * stepSamples);
@@ -84,7 +84,7 @@ TEST(AlgorithmSelection, OnlyASwitchToAnotherAlgorithmStartsAfresh)
 TEST(AlgorithmSelection, PrepareKeepsTheAlgorithmAndPendingNoteOffsButForgetsHeldNotes)
 {
     EngineRig rig;
-    *rig.parameters.gate = 200.0f;
+    rig.settings.gate = 200.0f;
     rig.press(0, {60, 64});
     rig.runUntil(stepSamples + 512, 512);
     const auto* before = rig.engine.getCurrentAlgorithm();
@@ -104,7 +104,7 @@ TEST(AlgorithmSelection, TheFirstBlockCreatesTheNamedAlgorithmOrPlaysNothing)
     {
         SCOPED_TRACE(type);
         EngineRig rig;
-        rig.parameters.algorithm.store(type);
+        rig.settings.algorithm = type;
         rig.press(0, {60, 64, 67});
         rig.runUntil(4 * stepSamples, 512);
 

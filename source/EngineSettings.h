@@ -1,0 +1,51 @@
+#pragma once
+
+#include "AlgorithmType.h"
+
+#include <cstdint>
+
+/** The options of the Random note order. */
+struct RandomOptions
+{
+    std::int64_t key = 0;
+    bool replace = false;
+};
+
+/** The options of the Linear note order. */
+struct LinearOptions
+{
+    std::int32_t direction = 0; // 1 descending, anything else ascending
+    bool zigzag = false;
+    bool restart = false;
+};
+
+/** The options of the Spiral note order. */
+struct SpiralOptions
+{
+    std::int32_t start_position = 1;
+    std::int32_t direction = 0;
+};
+
+/** Everything the engine reads of the user's settings, as plain numbers. The processor fills
+    it from the atomic parameters and settings once per block and hands it to the engine, so
+    the audio thread reads nothing the message thread writes while a block is made. The
+    defaults are those of a new plug-in instance. */
+struct EngineSettings
+{
+    int speedIndex = 8;    // into noteValues: "1/8"
+    int speedType = 0;     // SpeedType
+    float speedBar = 8.0f; // steps per bar
+    float speedMsec = 250.0f;
+    float gate = 100.0f;    // percent of a step
+    float gateRange = 0.0f; // percent either side
+    int probability = 100;  // percent
+    int velocity = 100;
+    int velocityRange = 0;
+    float timingDelay = 0.0f;   // percent of a step, at least 0
+    float timingAdvance = 0.0f; // percent of a step, at most 0
+
+    std::int32_t algorithm = AlgorithmType::Random;
+    RandomOptions random;
+    LinearOptions linear;
+    SpiralOptions spiral;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+/** How many note-ons of each pitch are still waiting for their note-off. Sequencers overlap
+    notes of one pitch (a legato chord change), so a pitch stays held until its last note-off,
+    not its first. Channels are not told apart. A count stops growing at `maximumCount`, so no
+    input can overflow it. */
+class KeyPressCounts
+{
+public:
+    static constexpr int maximumCount = 255;
+
+    /** Counts a note-on; returns true when the pitch was up before. */
+    bool press(int note) noexcept
+    {
+        auto& count = counts[index(note)];
+        if (count < maximumCount)
+            ++count;
+        return count == 1;
+    }
+
+    enum class Release
+    {
+        notHeld,   // no note-on is waiting for this note-off
+        stillHeld, // another note-on of the pitch still is
+        released   // the pitch's last note-on is answered: it is up now
+    };
+
+    Release release(int note) noexcept
+    {
+        auto& count = counts[index(note)];
+        if (count == 0)
+            return Release::notHeld;
+        return --count == 0 ? Release::released : Release::stillHeld;
+    }
+
+    bool isDown(int note) const noexcept { return counts[index(note)] != 0; }
+
+    void clear() noexcept { counts.fill(0); }
+
+private:
+    static std::size_t index(int note) noexcept { return static_cast<std::size_t>(note & 0x7f); }
+
+    std::array<std::uint8_t, 128> counts{};
+};
