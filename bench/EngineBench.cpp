@@ -1,11 +1,11 @@
 // Costs of the hash random source and of the engine's block routine, as ratios against a
 // baseline measured in the same run (see README.md).
 
+#include "AlgorithmType.h"
 #include "ArpeggiatorEngine.h"
-#include "BareProcessor.h"
 #include "OrderedMidiWriter.h"
-#include "ParameterSet.h"
 #include "random/HashRandom.h"
+#include "random/SHA1.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,35 +38,53 @@ void plainRandomDraw(benchmark::State& state)
 }
 BENCHMARK(plainRandomDraw);
 
+const char* compressionLabel()
+{
+    return sha1::activeCompression() == sha1::Compression::shaExtensions ? "SHA extensions"
+                                                                         : "portable SHA-1";
+}
+
 void hashRandomDraw(benchmark::State& state)
 {
     double step = 0.0;
     for (auto _ : state)
         benchmark::DoNotOptimize(hashRandom("Probability", 0x1234abcd, ++step).nextInt(101));
+    state.SetLabel(compressionLabel());
 }
 BENCHMARK(hashRandomDraw);
+
+// The same with the portable SHA-1 compression, as on a CPU without the SHA extensions.
+void hashRandomDrawPortable(benchmark::State& state)
+{
+    const auto startUpChoice = sha1::activeCompression();
+    sha1::useCompression(sha1::Compression::portable);
+    double step = 0.0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hashRandom("Probability", 0x1234abcd, ++step).nextInt(101));
+    state.SetLabel(compressionLabel());
+    sha1::useCompression(startUpChoice);
+}
+BENCHMARK(hashRandomDrawPortable);
 
 /** Plays blocks through the engine at 48 kHz, Linear order at 1/32, with a 4-note chord
     pressed in the first block when `holdChord`; every spread is on when `everySpread`.
     Returns the events written per block. */
 double playEngineBlocks(benchmark::State& state, int blockSize, double bpm, bool holdChord, bool everySpread)
 {
-    juce::ScopedJuceInitialiser_GUI framework;
-    BareProcessor processor;
-    ParameterSet parameters(processor);
-    ArpeggiatorEngine engine(parameters, juce::PluginHostType::UnknownHost);
+    ArpeggiatorEngine engine;
     PlayingHead playHead;
     playHead.bpm = bpm;
 
-    parameters.algorithm.store(3);
-    *parameters.speed = 0;
+    EngineSettings settings;
+    settings.algorithm = AlgorithmType::Linear;
+    settings.speedIndex = 0;
     if (everySpread)
     {
-        *parameters.gate_range = 40.0f;
-        *parameters.velocity_range = 30;
-        *parameters.probability = 80;
-        *parameters.timing_delay = 10.0f;
-        *parameters.timing_advance = -10.0f;
+        settings.gateRange = 40.0f;
+        settings.velocityRange = 30;
+        settings.probability = 80;
+        settings.timingDelay = 10.0f;
+        settings.timingAdvance = -10.0f;
     }
     engine.prepare(48000.0, blockSize);
 
@@ -81,7 +99,7 @@ double playEngineBlocks(benchmark::State& state, int blockSize, double bpm, bool
             for (int note : {60, 64, 67, 71})
                 midi.addEvent(juce::MidiMessage::noteOn(1, note, juce::uint8(100)), 0);
         first = false;
-        engine.processMidi(blockSize, midi, &playHead);
+        engine.processMidi(blockSize, midi, &playHead, settings);
         playHead.ppq += blockSize / (48000.0 * 60.0 / bpm);
         events += midi.getNumEvents();
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -84,9 +85,9 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     const double blockSteps = numSamples / double(transport.samplesPerQuarter) / transport.stepLength;
     samplesPerStep = TransportInfo::samplesRoundedUp(transport.stepLength * transport.samplesPerQuarter);
 
-    // Every note-off still waiting goes out when the transport stops.
-    if (justStopped)
-        writeAllNoteOffsAt(std::max(0, numSamples - 2));
+    // Every note-off still waiting goes out when the transport stops: near the block's end,
+    // or before the first note-on of the block, which keys pressed after the stop can bring.
+    bool stopNoteOffsWaiting = justStopped;
 
     // Plan and send in parts of at most half a step, and from each key event on: a note
     // planned or sent at a sample sees the chord as the keys left it up to that sample. A
@@ -123,6 +124,8 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
 
             // A note that ends where this one starts is switched off first.
             writeNoteOffsUpTo(offset);
+            if (std::exchange(stopNoteOffsWaiting, false))
+                writeAllNoteOffsAt(offset);
             // A block too full for a note and its note-off leaves the step silent, like a
             // step the probability leaves out.
             if (hasRoomForAnotherNote())
@@ -167,6 +170,8 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     }
     while (nextKey < keyEvents.size())
         applyKeyEvent(keyEvents[nextKey++]);
+    if (stopNoteOffsWaiting)
+        writeAllNoteOffsAt(std::max(0, numSamples - 2));
 
     writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
     advanceFreeRunningClock(numSamples);

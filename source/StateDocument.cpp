@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace Names = StateDocument::Names;
+
 namespace
 {
 /** True when the first non-blank character is 1, t, T, y or Y; a missing attribute is false. */
@@ -29,7 +31,7 @@ void readKey(const juce::XmlElement& root, ParameterSet& parameters)
 {
     auto& key = parameters.randomParameters.key;
     const auto fallback = juce::String(static_cast<juce::int64>(key.load()));
-    key.store(root.getStringAttribute("key", fallback).getLargeIntValue());
+    key.store(root.getStringAttribute(Names::key, fallback).getLargeIntValue());
 }
 
 void applyCurrentFormat(const juce::XmlElement& root, ParameterSet& parameters)
@@ -37,40 +39,40 @@ void applyCurrentFormat(const juce::XmlElement& root, ParameterSet& parameters)
     if (auto* tree = root.getChildByName(ParameterSet::treeType))
         parameters.getTree().replaceState(juce::ValueTree::fromXml(*tree));
 
-    if (auto* linear = root.getChildByName("LinearParameters"))
+    if (auto* linear = root.getChildByName(Names::linearGroup))
     {
-        parameters.linearParameters.direction.store(linear->getIntAttribute("direction", 0));
-        parameters.linearParameters.zigzag.store(readBool(*linear, "zigzag"));
-        parameters.linearParameters.restart.store(readBool(*linear, "restart"));
+        parameters.linearParameters.direction.store(linear->getIntAttribute(Names::direction, 0));
+        parameters.linearParameters.zigzag.store(readBool(*linear, Names::zigzag));
+        parameters.linearParameters.restart.store(readBool(*linear, Names::restart));
     }
 
-    if (auto* spiral = root.getChildByName("SpiralParameters"))
+    if (auto* spiral = root.getChildByName(Names::spiralGroup))
     {
-        parameters.spiralParameters.direction.store(spiral->getIntAttribute("direction", 0));
-        parameters.spiralParameters.start_position.store(spiral->getIntAttribute("start_position", 1));
+        parameters.spiralParameters.direction.store(spiral->getIntAttribute(Names::direction, 0));
+        parameters.spiralParameters.start_position.store(spiral->getIntAttribute(Names::startPosition, 1));
     }
 
-    if (auto* random = root.getChildByName("RandomParameters"))
-        parameters.randomParameters.replace.store(readBool(*random, "replace"));
+    if (auto* random = root.getChildByName(Names::randomGroup))
+        parameters.randomParameters.replace.store(readBool(*random, Names::replace));
 
     readKey(root, parameters);
-    parameters.algorithm.store(root.getIntAttribute("algorithm", 0));
+    parameters.algorithm.store(root.getIntAttribute(Names::algorithm, 0));
 }
 
 void applyUnversionedFormat(const juce::XmlElement& root, ParameterSet& parameters)
 {
     parameters.getTree().replaceState(juce::ValueTree::fromXml(root));
 
-    if (auto* linear = root.getChildByName("LinearParameters"))
+    if (auto* linear = root.getChildByName(Names::linearGroup))
     {
-        parameters.linearParameters.direction.store(linear->getIntAttribute("direction", 0));
-        parameters.linearParameters.zigzag.store(readBool(*linear, "zigzag"));
+        parameters.linearParameters.direction.store(linear->getIntAttribute(Names::direction, 0));
+        parameters.linearParameters.zigzag.store(readBool(*linear, Names::zigzag));
     }
 
     readKey(root, parameters);
 
     // The older numbering had ascending (1) and descending (2) as algorithms of their own.
-    auto algorithm = root.getIntAttribute("algorithm", 0);
+    auto algorithm = root.getIntAttribute(Names::algorithm, 0);
     if (algorithm == 1 || algorithm == 2)
     {
         parameters.linearParameters.direction.store(algorithm == 1 ? 0 : 1);
@@ -86,27 +88,28 @@ namespace StateDocument
 std::unique_ptr<juce::XmlElement> create(ParameterSet& parameters)
 {
     auto root = std::make_unique<juce::XmlElement>(rootName);
-    root->setAttribute("version", currentVersion);
+    root->setAttribute(Names::version, currentVersion);
 
     const auto treeState = parameters.getTree().copyState();
     if (treeState.isValid())
         if (auto treeXml = treeState.createXml())
             root->addChildElement(treeXml.release());
 
-    root->setAttribute("key", juce::String(static_cast<juce::int64>(parameters.randomParameters.key.load())));
-    root->setAttribute("algorithm", static_cast<int>(parameters.algorithm.load()));
+    root->setAttribute(Names::key,
+                       juce::String(static_cast<juce::int64>(parameters.randomParameters.key.load())));
+    root->setAttribute(Names::algorithm, static_cast<int>(parameters.algorithm.load()));
 
-    auto* random = root->createNewChildElement("RandomParameters");
-    random->setAttribute("replace", boolText(parameters.randomParameters.replace.load()));
+    auto* random = root->createNewChildElement(Names::randomGroup);
+    random->setAttribute(Names::replace, boolText(parameters.randomParameters.replace.load()));
 
-    auto* linear = root->createNewChildElement("LinearParameters");
-    linear->setAttribute("direction", static_cast<int>(parameters.linearParameters.direction.load()));
-    linear->setAttribute("zigzag", boolText(parameters.linearParameters.zigzag.load()));
-    linear->setAttribute("restart", boolText(parameters.linearParameters.restart.load()));
+    auto* linear = root->createNewChildElement(Names::linearGroup);
+    linear->setAttribute(Names::direction, static_cast<int>(parameters.linearParameters.direction.load()));
+    linear->setAttribute(Names::zigzag, boolText(parameters.linearParameters.zigzag.load()));
+    linear->setAttribute(Names::restart, boolText(parameters.linearParameters.restart.load()));
 
-    auto* spiral = root->createNewChildElement("SpiralParameters");
-    spiral->setAttribute("direction", static_cast<int>(parameters.spiralParameters.direction.load()));
-    spiral->setAttribute("start_position",
+    auto* spiral = root->createNewChildElement(Names::spiralGroup);
+    spiral->setAttribute(Names::direction, static_cast<int>(parameters.spiralParameters.direction.load()));
+    spiral->setAttribute(Names::startPosition,
                          static_cast<int>(parameters.spiralParameters.start_position.load()));
     return root;
 }
@@ -115,7 +118,7 @@ bool apply(const juce::XmlElement& document, ParameterSet& parameters)
 {
     if (document.hasTagName(rootName))
     {
-        if (document.getIntAttribute("version", 0) != currentVersion)
+        if (document.getIntAttribute(Names::version, 0) != currentVersion)
             return false;
         applyCurrentFormat(document, parameters);
         return true;

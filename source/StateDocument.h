@@ -13,6 +13,22 @@ namespace StateDocument
 inline constexpr const char* rootName = "Vorda-Preset";
 inline constexpr int currentVersion = 2;
 
+/** The names of the document's elements and attributes, which saved projects depend on. */
+namespace Names
+{
+inline constexpr const char* version = "version";
+inline constexpr const char* key = "key";
+inline constexpr const char* algorithm = "algorithm";
+inline constexpr const char* randomGroup = "RandomParameters";
+inline constexpr const char* linearGroup = "LinearParameters";
+inline constexpr const char* spiralGroup = "SpiralParameters";
+inline constexpr const char* replace = "replace";
+inline constexpr const char* direction = "direction";
+inline constexpr const char* zigzag = "zigzag";
+inline constexpr const char* restart = "restart";
+inline constexpr const char* startPosition = "start_position";
+} // namespace Names
+
 /** The current document for the present values. */
 std::unique_ptr<juce::XmlElement> create(ParameterSet& parameters);
 

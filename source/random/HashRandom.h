@@ -13,13 +13,18 @@ juce::Random hashRandom(const char* name, std::int64_t key, double step) noexcep
 
 namespace hashtext
 {
-/** Room for ":" + 16 hex digits + ":" + the longest double in six significant digits
-    ("-1.79769e+308"), with spare. */
+/** The longest suffix: ":" + 16 hex digits + ":" + the longest step text
+    ("-9007199254740991"; "-1.79769e+308" in six significant digits is shorter). */
+inline constexpr int maxSuffixLength = 1 + 16 + 1 + 17;
+
+/** Room for the suffix, with spare. */
 inline constexpr int suffixCapacity = 48;
 
 /** Writes the part of the hashed text after the name: a colon, the key's bit pattern in
-    lowercase hex without leading zeros, a colon, and the step as a default-formatted
-    output stream writes a double (six significant digits, "%g" style). Returns the
-    length; nothing is terminated. */
+    lowercase hex without leading zeros, a colon, and the step. A whole step below 2^53 in
+    magnitude is written with all its digits ("17", "-3", "1234567"); any other step as a
+    default-formatted output stream writes a double (six significant digits, "%g" style:
+    "0.5", "1.23457e+06", "9.0072e+15", "nan"). Returns the length; nothing is terminated,
+    bytes after the text may have been overwritten. */
 int formatSuffix(char (&buffer)[suffixCapacity], std::int64_t key, double step) noexcept;
 } // namespace hashtext

@@ -1,30 +1,150 @@
 #include "SHA1.h"
 
+#include "SHA1Compression.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
 namespace sha1
 {
 namespace
 {
-constexpr std::uint32_t rotateLeft(std::uint32_t value, int bits) noexcept
+constexpr Words initialWords{{0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u}};
+
+using CompressFunction = void (*)(const Words&, const BlockWords&, Words&) noexcept;
+
+bool extensionsAvailable() noexcept
 {
-    return (value << bits) | (value >> (32 - bits));
+#if NOTEWEFT_SHA1_HAS_X86_EXTENSIONS
+    static const bool available = detail::shaExtensionsAvailable();
+    return available;
+#else
+    return false;
+#endif
+}
+
+CompressFunction compressFunctionFor(Compression compression) noexcept
+{
+#if NOTEWEFT_SHA1_HAS_X86_EXTENSIONS
+    if (compression == Compression::shaExtensions && extensionsAvailable())
+        return &detail::compressWithShaExtensions;
+#endif
+    return compression == Compression::portable ? &detail::compressPortable : nullptr;
+}
+
+CompressFunction bestCompressFunction() noexcept
+{
+    const auto extensions = compressFunctionFor(Compression::shaExtensions);
+    return extensions != nullptr ? extensions : &detail::compressPortable;
+}
+
+void chooseThenCompress(const Words& in, const BlockWords& block, Words& out) noexcept;
+
+// Starts as a stand-in that makes the choice, so a hash that runs before this file's
+// initialisers (from another file's static initialiser) still finds a valid function.
+std::atomic<CompressFunction> activeCompress{&chooseThenCompress};
+
+void chooseOnce() noexcept
+{
+    CompressFunction expected = &chooseThenCompress;
+    activeCompress.compare_exchange_strong(expected, bestCompressFunction(), std::memory_order_relaxed);
+}
+
+void chooseThenCompress(const Words& in, const BlockWords& block, Words& out) noexcept
+{
+    chooseOnce();
+    activeCompress.load(std::memory_order_relaxed)(in, block, out);
+}
+
+// The CPU check runs when the program or module is loaded: CPUID is slow under a
+// hypervisor, and the first hash is made on the audio thread.
+[[maybe_unused]] const bool compressionChosenAtLoad = (chooseOnce(), true);
+
+void compress(const Words& in, const BlockWords& block, Words& out) noexcept
+{
+    activeCompress.load(std::memory_order_relaxed)(in, block, out);
+}
+
+/** The streaming hasher's byte block as the compressions read it. */
+void compressBytes(Words& state, const std::array<std::uint8_t, 64>& bytes) noexcept
+{
+    BlockWords block;
+    for (std::size_t i = 0; i < block.size(); ++i)
+    {
+        std::uint64_t word = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            word = (word << 8) | bytes[8 * i + b];
+        block[i] = word;
+    }
+    compress(state, block, state);
 }
 } // namespace
 
-SHA1::SHA1() noexcept : state{{0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u}} {}
+bool cpuHasShaExtensions() noexcept
+{
+    return extensionsAvailable();
+}
+
+Compression activeCompression() noexcept
+{
+    chooseOnce();
+    return activeCompress.load(std::memory_order_relaxed) == &detail::compressPortable
+               ? Compression::portable
+               : Compression::shaExtensions;
+}
+
+bool useCompression(Compression compression) noexcept
+{
+    const auto function = compressFunctionFor(compression);
+    if (function == nullptr)
+        return false;
+    activeCompress.store(function, std::memory_order_relaxed);
+    return true;
+}
+
+Words digestOfOneBlock(BlockWords& block, std::size_t messageSize) noexcept
+{
+    // The zeros are in place; the 0x80 byte follows the message, the length in bits ends
+    // the block.
+    block[messageSize / 8] |= std::uint64_t(0x80) << (56 - 8 * (messageSize % 8));
+    block[7] = std::uint64_t(messageSize) * 8;
+
+    Words digest;
+    compress(initialWords, block, digest);
+    return digest;
+}
+
+SHA1::SHA1() noexcept : state(initialWords) {}
 
 void SHA1::update(std::uint8_t byte) noexcept
 {
     block[blockFill++] = byte;
     ++messageBytes;
     if (blockFill == block.size())
-        transformBlock();
+    {
+        compressBytes(state, block);
+        blockFill = 0;
+    }
 }
 
 void SHA1::update(const void* data, std::size_t size) noexcept
 {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i)
-        update(bytes[i]);
+    messageBytes += size;
+    while (size > 0)
+    {
+        const auto taken = std::min(size, block.size() - blockFill);
+        std::memcpy(block.data() + blockFill, bytes, taken);
+        blockFill += taken;
+        bytes += taken;
+        size -= taken;
+        if (blockFill == block.size())
+        {
+            compressBytes(state, block);
+            blockFill = 0;
+        }
+    }
 }
 
 SHA1::Words SHA1::finish() noexcept
@@ -34,15 +154,15 @@ SHA1::Words SHA1::finish() noexcept
     block[blockFill++] = 0x80;
     if (blockFill > 56)
     {
-        while (blockFill < block.size())
-            block[blockFill++] = 0;
-        transformBlock();
+        std::memset(block.data() + blockFill, 0, block.size() - blockFill);
+        compressBytes(state, block);
+        blockFill = 0;
     }
-    while (blockFill < 56)
-        block[blockFill++] = 0;
-    for (int shift = 56; shift >= 0; shift -= 8)
-        block[blockFill++] = static_cast<std::uint8_t>(messageBits >> shift);
-    transformBlock();
+    std::memset(block.data() + blockFill, 0, 56 - blockFill);
+    for (std::size_t i = 0; i < 8; ++i)
+        block[56 + i] = static_cast<std::uint8_t>(messageBits >> (56 - 8 * i));
+    compressBytes(state, block);
+    blockFill = 0;
     return state;
 }
 
@@ -53,64 +173,5 @@ SHA1::Digest SHA1::toBytes(const Words& words) noexcept
         for (std::size_t b = 0; b < 4; ++b)
             digest[i * 4 + b] = static_cast<std::uint8_t>(words[i] >> (24 - 8 * b));
     return digest;
-}
-
-void SHA1::transformBlock() noexcept
-{
-    // The message schedule is kept as a rolling window of its last sixteen words and
-    // extended inside the rounds. (A full 80-word schedule computed up front gets
-    // vectorised by the compiler into loads of words stored just before, which stall on
-    // store forwarding and cost about half the time of a hash.)
-    std::uint32_t window[16];
-    for (std::size_t t = 0; t < 16; ++t)
-        window[t] = (std::uint32_t(block[t * 4]) << 24) | (std::uint32_t(block[t * 4 + 1]) << 16) |
-                    (std::uint32_t(block[t * 4 + 2]) << 8) | std::uint32_t(block[t * 4 + 3]);
-    auto word = [&window](std::size_t t) noexcept
-    {
-        if (t < 16)
-            return window[t];
-        const std::uint32_t next = rotateLeft(
-            window[(t - 3) & 15] ^ window[(t - 8) & 15] ^ window[(t - 14) & 15] ^ window[t & 15], 1);
-        window[t & 15] = next;
-        return next;
-    };
-
-    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-    for (std::size_t t = 0; t < 80; ++t)
-    {
-        std::uint32_t f, k;
-        if (t < 20)
-        {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999u;
-        }
-        else if (t < 40)
-        {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1u;
-        }
-        else if (t < 60)
-        {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDCu;
-        }
-        else
-        {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6u;
-        }
-        const std::uint32_t temp = rotateLeft(a, 5) + f + e + k + word(t);
-        e = d;
-        d = c;
-        c = rotateLeft(b, 30);
-        b = a;
-        a = temp;
-    }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
-    blockFill = 0;
 }
 } // namespace sha1

@@ -406,3 +406,34 @@ TEST(EngineTiming, TheFreeRunningClockStartsAtTheKeyThatStartsIt)
         EXPECT_EQ(noteOnSamples(rig), (std::vector<std::int64_t>{300, 12300, 24300, 36300}));
     }
 }
+
+TEST(EngineTiming, KeysPressedInTheBlockThatStopsTheTransportComeAfterItsNoteOffs)
+{
+    // Long notes sound when the transport stops; the same key is pressed again early in that
+    // long block, and the free-running clock brings a note inside it.
+    EngineRig rig;
+    rig.settings.speedIndex = 4; // 1/16: 6000 samples
+    rig.settings.gate = 200.0f;
+    rig.press(0, {60});
+    rig.runUntil(24064, 512);
+    rig.stopped();
+    rig.press(24064 + 100, {60});
+    rig.runBlock(8192);
+
+    std::map<int, int> sounding;
+    for (const auto& event : rig.output)
+    {
+        if (event.isNoteOn())
+        {
+            EXPECT_EQ(sounding[event.note()]++, 0) << "note-on of a sounding pitch at " << event.sample;
+        }
+        else if (event.isNoteOff())
+        {
+            --sounding[event.note()];
+        }
+    }
+    const auto notes = rig.notes();
+    ASSERT_EQ(notes.size(), 6u);
+    EXPECT_EQ(notes[5].on, 24064 + 6000);
+    EXPECT_EQ(notes[4].off, 24064 + 6000) << "the stop ends the earlier note just before the new one";
+}

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace Names = StateDocument::Names;
+
 namespace PluginSettings
 {
 namespace
@@ -62,8 +64,8 @@ bool pluginTakesState(RenderPlugin& plugin, const juce::MemoryBlock& state)
         for (const auto& [algorithm, key] : {std::pair<int, const char*>{AlgorithmType::Linear, "1"},
                                              std::pair<int, const char*>{AlgorithmType::Spiral, "2"}})
         {
-            document->setAttribute("algorithm", algorithm);
-            document->setAttribute("key", key);
+            document->setAttribute(Names::algorithm, algorithm);
+            document->setAttribute(Names::key, key);
             setDocument(plugin, *document);
             const auto before = plugin.getPluginState();
             plugin.setPluginState(state);
@@ -190,7 +192,7 @@ void startFromDefaults(RenderPlugin& plugin)
     // A fresh instance draws a random key; a render always starts from the same one.
     if (auto document = currentDocument(plugin))
     {
-        document->setAttribute("key", "0");
+        document->setAttribute(Names::key, "0");
         setDocument(plugin, *document);
     }
 }
@@ -219,7 +221,7 @@ bool loadState(RenderPlugin& plugin, const juce::File& file, juce::String& error
 
     if (const auto applied = currentDocument(plugin))
     {
-        const int algorithm = applied->getIntAttribute("algorithm");
+        const int algorithm = applied->getIntAttribute(Names::algorithm);
         if (algorithm < AlgorithmType::Random || algorithm > AlgorithmType::Spiral)
         {
             error = "the state in " + file.getFullPathName() + " names algorithm " + juce::String(algorithm) +
@@ -247,35 +249,36 @@ bool applyNoteOrder(RenderPlugin& plugin, const RenderOptions& options, bool kee
     }
 
     if (options.algorithm)
-        document->setAttribute("algorithm", *options.algorithm);
+        document->setAttribute(Names::algorithm, *options.algorithm);
     if (options.key)
-        document->setAttribute("key", juce::String(static_cast<juce::int64>(*options.key)));
+        document->setAttribute(Names::key, juce::String(static_cast<juce::int64>(*options.key)));
     else if (!keepStateKey)
-        document->setAttribute("key", "0"); // a fixed key: the same notes in every run
+        document->setAttribute(Names::key, "0"); // a fixed key: the same notes in every run
 
-    auto& linear = childNamed(*document, "LinearParameters");
+    auto& linear = childNamed(*document, Names::linearGroup);
     if (options.linearDirection)
-        linear.setAttribute("direction", *options.linearDirection);
+        linear.setAttribute(Names::direction, *options.linearDirection);
     if (options.zigzag)
-        linear.setAttribute("zigzag", *options.zigzag ? "1" : "0");
+        linear.setAttribute(Names::zigzag, *options.zigzag ? "1" : "0");
     if (options.restart)
-        linear.setAttribute("restart", *options.restart ? "1" : "0");
+        linear.setAttribute(Names::restart, *options.restart ? "1" : "0");
 
-    auto& spiral = childNamed(*document, "SpiralParameters");
+    auto& spiral = childNamed(*document, Names::spiralGroup);
     if (options.spiralDirection)
-        spiral.setAttribute("direction", *options.spiralDirection);
+        spiral.setAttribute(Names::direction, *options.spiralDirection);
     if (options.spiralStart)
-        spiral.setAttribute("start_position", *options.spiralStart);
+        spiral.setAttribute(Names::startPosition, *options.spiralStart);
 
     if (options.replace)
-        childNamed(*document, "RandomParameters").setAttribute("replace", *options.replace ? "1" : "0");
+        childNamed(*document, Names::randomGroup).setAttribute(Names::replace, *options.replace ? "1" : "0");
 
     setDocument(plugin, *document);
 
     // The plug-in must now report what was written.
     const auto applied = currentDocument(plugin);
-    if (applied == nullptr || applied->getStringAttribute("key") != document->getStringAttribute("key") ||
-        applied->getIntAttribute("algorithm") != document->getIntAttribute("algorithm"))
+    if (applied == nullptr ||
+        applied->getStringAttribute(Names::key) != document->getStringAttribute(Names::key) ||
+        applied->getIntAttribute(Names::algorithm) != document->getIntAttribute(Names::algorithm))
     {
         error = "the plug-in did not take the note-order settings";
         return false;
@@ -331,29 +334,29 @@ juce::String describeNoteOrder(RenderPlugin& plugin)
     if (document == nullptr)
         return "(not a Noteweft state)";
 
-    const auto* linear = document->getChildByName("LinearParameters");
-    const auto* spiral = document->getChildByName("SpiralParameters");
-    const auto* random = document->getChildByName("RandomParameters");
+    const auto* linear = document->getChildByName(Names::linearGroup);
+    const auto* spiral = document->getChildByName(Names::spiralGroup);
+    const auto* random = document->getChildByName(Names::randomGroup);
     auto flag = [](const juce::XmlElement* e, const char* name)
     { return e != nullptr && e->getBoolAttribute(name); };
     auto number = [](const juce::XmlElement* e, const char* name, int fallback)
     { return e != nullptr ? e->getIntAttribute(name, fallback) : fallback; };
 
     juce::String text;
-    switch (document->getIntAttribute("algorithm"))
+    switch (document->getIntAttribute(Names::algorithm))
     {
     case 0:
-        text << "Random, replace " << onOff(flag(random, "replace"));
+        text << "Random, replace " << onOff(flag(random, Names::replace));
         break;
     case 1:
     case 2:
     case 3:
     {
-        const int direction = document->getIntAttribute("algorithm") == 3
+        const int direction = document->getIntAttribute(Names::algorithm) == 3
                                   ? number(linear, "direction", 0)
-                                  : document->getIntAttribute("algorithm") - 1;
-        text << "Linear, " << (direction == 1 ? "down" : "up") << ", zigzag " << onOff(flag(linear, "zigzag"))
-             << ", restart " << onOff(flag(linear, "restart"));
+                                  : document->getIntAttribute(Names::algorithm) - 1;
+        text << "Linear, " << (direction == 1 ? "down" : "up") << ", zigzag "
+             << onOff(flag(linear, Names::zigzag)) << ", restart " << onOff(flag(linear, Names::restart));
         break;
     }
     case 4:
@@ -361,13 +364,13 @@ juce::String describeNoteOrder(RenderPlugin& plugin)
         static const char* const names[] = {"in", "out", "inout", "outin"};
         const int direction = number(spiral, "direction", 0);
         text << "Spiral, " << (direction >= 0 && direction < 4 ? names[direction] : "?") << ", from the "
-             << (number(spiral, "start_position", 1) == 0 ? "bottom" : "top");
+             << (number(spiral, Names::startPosition, 1) == 0 ? "bottom" : "top");
         break;
     }
     default:
-        text << "algorithm " << document->getIntAttribute("algorithm");
+        text << "algorithm " << document->getIntAttribute(Names::algorithm);
     }
-    return text + "; key " + keyText(document->getStringAttribute("key").getLargeIntValue());
+    return text + "; key " + keyText(document->getStringAttribute(Names::key).getLargeIntValue());
 }
 
 juce::String describeParameters(RenderPlugin& plugin)

@@ -1,6 +1,7 @@
 #include "BoxComponent.h"
 
 #include "GridDefaults.h"
+#include "GroupFrame.h"
 
 namespace quillmark
 {
@@ -25,11 +26,7 @@ void BoxComponent::add(juce::Component& component, int horizontalMargin, int ver
 
 void BoxComponent::paint(juce::Graphics& g)
 {
-    if (framed)
-        getLookAndFeel().drawGroupComponentOutline(g, getWidth(), getHeight(), getText(),
-                                                   getTextLabelPosition(), *this);
-    else
-        g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+    paintGroupFrame(g, *this, framed);
 }
 
 void BoxComponent::resized()

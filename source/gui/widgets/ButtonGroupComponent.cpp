@@ -1,6 +1,7 @@
 #include "ButtonGroupComponent.h"
 
 #include "GridDefaults.h"
+#include "GroupFrame.h"
 
 namespace quillmark
 {
@@ -45,11 +46,7 @@ void ButtonGroupComponent::setRadioGroupId(int newRadioGroupId)
 
 void ButtonGroupComponent::paint(juce::Graphics& g)
 {
-    if (framed)
-        getLookAndFeel().drawGroupComponentOutline(g, getWidth(), getHeight(), getText(),
-                                                   getTextLabelPosition(), *this);
-    else
-        g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+    paintGroupFrame(g, *this, framed);
 }
 
 void ButtonGroupComponent::resized()
