@@ -60,7 +60,8 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     numSamples = std::max(0, numSamples);
     settings = blockSettings;
 
-    if (algorithmChangePending.exchange(false))
+    // A plain load first: the locked exchange is only needed when a change is waiting.
+    if (algorithmChangePending.load(std::memory_order_relaxed) && algorithmChangePending.exchange(false))
         selectAlgorithm(settings.algorithm);
 
     updateTransport(samplesProcessed, playHead);
