@@ -21,3 +21,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/VersionInfo.rc.in ${CMAKE_BINARY_DIR}/N
 # The resource goes into the module itself: linked from the static shared-code library it would
 # be dropped, as nothing refers to it.
 target_sources(Noteweft_VST3 PRIVATE ${CMAKE_BINARY_DIR}/NoteweftVersionInfo.rc)
+
+# No link time in the module's header, so that the same sources give the same module (and the
+# packages made of it the same bytes).
+target_link_options(Noteweft_VST3 PRIVATE -Wl,--no-insert-timestamp)

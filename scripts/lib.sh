@@ -45,3 +45,8 @@ configure_build() {
     shift
     cmake -S "$NOTEWEFT_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 }
+
+# The version of the CMake project, the one place it is set.
+project_version() {
+    sed -n 's/^project(Noteweft VERSION \([0-9.]*\).*/\1/p' "$NOTEWEFT_ROOT/CMakeLists.txt"
+}
