@@ -10,8 +10,8 @@ find_library(NOTEWEFT_JPEG_LIBRARY NAMES libjpeg.a REQUIRED)
 # The static zlib, never its import library: the module must not need zlib1.dll.
 find_library(NOTEWEFT_ZLIB_LIBRARY NAMES libz.a REQUIRED)
 
-target_include_directories(Noteweft PRIVATE ${NOTEWEFT_PNG_INCLUDE_DIR} ${NOTEWEFT_JPEG_INCLUDE_DIR})
-target_link_libraries(Noteweft PUBLIC ${NOTEWEFT_PNG_LIBRARY} ${NOTEWEFT_JPEG_LIBRARY} ${NOTEWEFT_ZLIB_LIBRARY})
+target_include_directories(noteweft_juce PRIVATE ${NOTEWEFT_PNG_INCLUDE_DIR} ${NOTEWEFT_JPEG_INCLUDE_DIR})
+target_link_libraries(noteweft_juce PUBLIC ${NOTEWEFT_PNG_LIBRARY} ${NOTEWEFT_JPEG_LIBRARY} ${NOTEWEFT_ZLIB_LIBRARY})
 
 get_target_property(NOTEWEFT_RC_PRODUCT Noteweft JUCE_PRODUCT_NAME)
 get_target_property(NOTEWEFT_RC_COMPANY Noteweft JUCE_COMPANY_NAME)
