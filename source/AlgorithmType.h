@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 /** The numbers held by the "algorithm" setting. Up and Down are older numbers that are
     turned into Linear when selected; no algorithm object reports them. */
@@ -13,7 +14,24 @@ enum AlgorithmType
     Spiral = 4
 };
 
+/** What an older number stands for today: Up (1) and Down (2) were note orders of their own
+    and are now Linear, ascending or descending, without zigzag. */
+struct ConvertedAlgorithm
+{
+    int algorithm = Linear;
+    int linearDirection = 0;
+    bool zigzag = false;
+};
+
+/** The conversion of an older number, or nothing for a number of today's. */
+inline std::optional<ConvertedAlgorithm> convertOlderAlgorithm(int algorithm) noexcept
+{
+    if (algorithm != Up && algorithm != Down)
+        return std::nullopt;
+    return ConvertedAlgorithm{Linear, algorithm == Up ? 0 : 1, false};
+}
+
 /** The algorithms the editor offers, as parallel lists of names and numbers. */
 inline constexpr std::array<const char*, 3> algorithmNames{{"Random", "Linear", "Spiral"}};
-inline constexpr std::array<int, 3> algorithmValues{{AlgorithmType::Random, AlgorithmType::Linear,
-                                                     AlgorithmType::Spiral}};
+inline constexpr std::array<int, 3> algorithmValues{
+    {AlgorithmType::Random, AlgorithmType::Linear, AlgorithmType::Spiral}};

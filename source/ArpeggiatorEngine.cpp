@@ -327,21 +327,22 @@ void ArpeggiatorEngine::selectAlgorithm(int type)
     if (currentAlgorithm != nullptr && currentAlgorithm->getType() == type)
         return;
 
+    // An older number becomes the Linear settings it stands for; the processor stores them
+    // after the block.
+    if (const auto converted = convertOlderAlgorithm(type))
+    {
+        settings.linear.direction = converted->linearDirection;
+        settings.linear.zigzag = converted->zigzag;
+        settings.algorithm = converted->algorithm;
+        algorithmConverted = true;
+        type = converted->algorithm;
+    }
+
     AlgorithmBase* chosen = nullptr;
     switch (type)
     {
     case AlgorithmType::Random:
         chosen = randomAlgorithm.get();
-        break;
-    case AlgorithmType::Up:
-    case AlgorithmType::Down:
-        // Older numbers: ascending and descending order are Linear settings now. The
-        // processor stores the conversion in the settings after the block.
-        settings.linear.direction = type == AlgorithmType::Up ? 0 : 1;
-        settings.linear.zigzag = false;
-        settings.algorithm = AlgorithmType::Linear;
-        algorithmConverted = true;
-        chosen = linearAlgorithm.get();
         break;
     case AlgorithmType::Linear:
         chosen = linearAlgorithm.get();

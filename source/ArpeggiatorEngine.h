@@ -85,13 +85,8 @@ public:
     void requestAlgorithmSelection() noexcept { algorithmChangePending.store(true); }
 
     // Read access for tests and diagnostics.
-    const TransportInfo& getTransport() const noexcept { return transport; }
     const HeldNoteSet& getHeldNotes() const noexcept { return heldNotes; }
-    const PendingNoteOffs& getPendingNoteOffs() const noexcept { return pendingNoteOffs; }
-    const ScheduledNotes& getScheduledNotes() const noexcept { return scheduledNotes; }
     const AlgorithmBase* getCurrentAlgorithm() const noexcept { return currentAlgorithm; }
-    std::int64_t getSamplesProcessed() const noexcept { return samplesProcessed; }
-    double getFreeRunSamples() const noexcept { return freeRunSamples; }
 
     /** Added to sample positions before they are truncated to whole samples: the host's
         position arrives as a double in quarter notes, so a note due exactly on a sample is
@@ -158,12 +153,11 @@ private:
 
     // The step length of the previous block, to carry the plans over a change of it.
     double tempo = 120.0;
-    int speedType = 0;
+    SpeedType speedType = SpeedType::note;
     bool stepsAreTime = false;          // "msec" steps: evenly spaced in time, not on the song's grid
     std::optional<double> hostBarStart; // where the host's current bar began, in quarter notes
     double lastStepLength = 0.0;        // 0: nothing to carry over
     double lastStepSeconds = 0.0;
-    double lastTempo = 120.0;
     std::uint32_t stepCount = 0;          // the count new plans belong to (ScheduledNote::stepCount)
     std::uint32_t algorithmStepCount = 0; // the count of the last step the algorithm was given
 

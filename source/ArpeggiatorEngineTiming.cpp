@@ -54,7 +54,7 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
     // Hosts give the tempo in quarter notes per minute, whatever the time signature.
     transport.samplesPerQuarter = TransportInfo::samplesRoundedUp(sampleRate * 60.0 / tempo);
     speedType = settings.speedType;
-    stepsAreTime = speedType == speedTypeMsec;
+    stepsAreTime = speedType == SpeedType::msec;
 
     // Without position information a playing transport keeps its step length and position.
     if (informed || !transport.isPlaying)
@@ -106,18 +106,16 @@ double ArpeggiatorEngine::getStepLength(double currentTempo, int numerator, int 
     double length = 1.0;
     switch (settings.speedType)
     {
-    case speedTypeNote:
+    case SpeedType::note:
         length = noteValues[std::size_t(std::clamp(settings.speedIndex, 0, int(noteValues.size()) - 1))]
                      .quarterNotes;
         break;
-    case speedTypeBar:
+    case SpeedType::bar:
         // A bar of numerator notes of 1/denominator: a 6/8 bar is three quarter notes.
         length = numerator * (4.0 / denominator) / settings.speedBar;
         break;
-    case speedTypeMsec:
+    case SpeedType::msec:
         length = settings.speedMsec / (1000.0 / (currentTempo / 60.0));
-        break;
-    default:
         break;
     }
     // Extreme tempos or signatures must not stop the clock or make it undefined.
@@ -156,7 +154,7 @@ TransportInfo::StepOrigin ArpeggiatorEngine::gridOrigin() const noexcept
     // "bar" steps are counted from the last bar line the host reports, so that every bar line
     // is a step boundary also after a change of metre. Where the bar lines lie on the grid
     // from position zero (always, in a constant metre) that grid is kept.
-    if (hostBarStart && transport.isPlaying && speedType == speedTypeBar)
+    if (hostBarStart && transport.isPlaying && speedType == SpeedType::bar)
     {
         const double barSteps = *hostBarStart / transport.stepLength;
         const double nearest = std::round(barSteps);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlgorithmType.h"
+#include "NoteValues.h"
 
 #include <cstdint>
 
@@ -33,7 +34,7 @@ struct SpiralOptions
 struct EngineSettings
 {
     int speedIndex = 8;    // into noteValues: "1/8"
-    int speedType = 0;     // SpeedType
+    SpeedType speedType = SpeedType::note;
     float speedBar = 8.0f; // steps per bar
     float speedMsec = 250.0f;
     float gate = 100.0f;    // percent of a step

@@ -23,11 +23,12 @@ inline constexpr std::array<NoteValue, 21> noteValues{{
 /** Choices of "speed_type", in index order. */
 inline constexpr std::array<const char*, 3> speedTypeNames{{"note", "bar", "msec"}};
 
-enum SpeedType
+/** What the step length is measured in; the numbers are the choice indices of "speed_type". */
+enum class SpeedType : int
 {
-    speedTypeNote = 0,
-    speedTypeBar = 1,
-    speedTypeMsec = 2
+    note = 0, // a note value of the list above
+    bar = 1,  // a fraction of the bar
+    msec = 2  // milliseconds
 };
 
 inline constexpr const char* defaultNoteValueName = "1/8";

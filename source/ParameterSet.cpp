@@ -61,7 +61,7 @@ EngineSettings ParameterSet::engineSettings() const noexcept
 {
     EngineSettings settings;
     settings.speedIndex = speed->getIndex();
-    settings.speedType = speed_type->getIndex();
+    settings.speedType = static_cast<SpeedType>(speed_type->getIndex());
     settings.speedBar = speed_bar->get();
     settings.speedMsec = speed_msec->get();
     settings.gate = gate->get();

@@ -43,7 +43,6 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     ParameterSet& getParameterSet() noexcept { return parameterSet; }
-    juce::PluginHostType::HostType getHostType() const noexcept { return hostType; }
 
     /** The engine, for reading its state between blocks (audio thread only). */
     const ArpeggiatorEngine& getEngine() const noexcept { return engine; }

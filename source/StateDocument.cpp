@@ -71,13 +71,12 @@ void applyUnversionedFormat(const juce::XmlElement& root, ParameterSet& paramete
 
     readKey(root, parameters);
 
-    // The older numbering had ascending (1) and descending (2) as algorithms of their own.
     auto algorithm = root.getIntAttribute(Names::algorithm, 0);
-    if (algorithm == 1 || algorithm == 2)
+    if (const auto converted = convertOlderAlgorithm(algorithm))
     {
-        parameters.linearParameters.direction.store(algorithm == 1 ? 0 : 1);
-        parameters.linearParameters.zigzag.store(false);
-        algorithm = 3;
+        parameters.linearParameters.direction.store(converted->linearDirection);
+        parameters.linearParameters.zigzag.store(converted->zigzag);
+        algorithm = converted->algorithm;
     }
     parameters.algorithm.store(algorithm);
 }

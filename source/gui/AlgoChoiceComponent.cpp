@@ -17,11 +17,6 @@ AlgoChoiceComponent::AlgoChoiceComponent() : juce::ChoicePropertyComponent("Algo
 
 AlgoChoiceComponent::~AlgoChoiceComponent() = default;
 
-void AlgoChoiceComponent::refresh()
-{
-    juce::ChoicePropertyComponent::refresh();
-}
-
 void AlgoChoiceComponent::setIndex(int newIndex)
 {
     const auto index = static_cast<std::size_t>(static_cast<unsigned int>(newIndex));

@@ -16,7 +16,6 @@ public:
     AlgoChoiceComponent();
     ~AlgoChoiceComponent() override;
 
-    void refresh() override;
     /** Stores the number of the picked entry; an index outside the list selects Random. */
     void setIndex(int newIndex) override;
     /** The entry of the current number, or -1 (no entry shown) for a number the selector

@@ -81,12 +81,7 @@ void LinearAlgoOptionsComponent::resized()
     auto grid = quillmark::makeGrid();
     grid.templateColumns = {Track(Fr(1)), Track(Fr(1)), Track(Fr(2)), Track(Fr(2))};
     grid.templateRows = {Track(Fr(1))};
-    // The pair meets at the line between the first two columns, as one two-segment strip.
-    grid.items.add(juce::GridItem(upButton)
-                       .withWidth(buttonWidth)
-                       .withHeight(buttonHeight)
-                       .withJustifySelf(juce::GridItem::JustifySelf::end));
-    grid.items.add(juce::GridItem(downButton).withWidth(buttonWidth).withHeight(buttonHeight));
+    quillmark::addButtonPair(grid, upButton, downButton, buttonWidth, buttonHeight);
     grid.items.add(juce::GridItem(zigzagToggle));
     grid.items.add(juce::GridItem(restartToggle));
     grid.performLayout(getLocalBounds());

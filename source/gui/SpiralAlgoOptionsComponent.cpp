@@ -85,11 +85,7 @@ void SpiralAlgoOptionsComponent::resized()
     auto grid = quillmark::makeGrid();
     grid.templateColumns = {Track(Fr(1)), Track(Fr(1)), Track(Fr(3)), Track(Fr(1))};
     grid.templateRows = {Track(Fr(1))};
-    grid.items.add(juce::GridItem(topButton)
-                       .withWidth(buttonWidth)
-                       .withHeight(buttonHeight)
-                       .withJustifySelf(juce::GridItem::JustifySelf::end));
-    grid.items.add(juce::GridItem(bottomButton).withWidth(buttonWidth).withHeight(buttonHeight));
+    quillmark::addButtonPair(grid, topButton, bottomButton, buttonWidth, buttonHeight);
     grid.items.add(juce::GridItem(directionGroup).withHeight(buttonHeight));
     grid.performLayout(getLocalBounds());
 }

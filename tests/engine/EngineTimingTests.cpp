@@ -42,7 +42,7 @@ TEST(EngineTiming, StepsFollowTheSpeedTypeTempoAndSignature)
     {
         SCOPED_TRACE(c.what);
         EngineRig rig;
-        rig.settings.speedType = c.speedType;
+        rig.settings.speedType = static_cast<SpeedType>(c.speedType);
         if (c.speedType == 0)
             rig.settings.speedIndex = int(c.value);
         else if (c.speedType == 1)
@@ -273,7 +273,7 @@ TEST(EngineTiming, AChangeOfStepLengthCarriesThePlansOver)
         SCOPED_TRACE(c.what);
         EngineRig rig;
         auto& p = rig.settings;
-        p.speedType = c.speedType;
+        p.speedType = static_cast<SpeedType>(c.speedType);
         const auto setSpeed = [&](float value)
         {
             if (c.speedType == 0)
@@ -370,7 +370,7 @@ TEST(EngineTiming, AChordHeldThroughRestlessSpeedChangesKeepsPlaying)
             switch (random.nextInt(4))
             {
             case 0:
-                p.speedType = random.nextInt(3);
+                p.speedType = static_cast<SpeedType>(random.nextInt(3));
                 break;
             case 1:
                 p.speedIndex = random.nextInt(21);
@@ -384,7 +384,7 @@ TEST(EngineTiming, AChordHeldThroughRestlessSpeedChangesKeepsPlaying)
             }
             rig.runBlock(64 + random.nextInt(400));
         }
-        p.speedType = 0;
+        p.speedType = SpeedType::note;
         p.speedIndex = 8;
         const auto settled = rig.notes().size();
         rig.runUntil(rig.now + 48000, 512);

@@ -157,7 +157,7 @@ void setPlayableParameters(PluginProcessor& processor)
         automate(*parameter, parameter->getDefaultValue());
     auto& set = processor.getParameterSet();
     automate(*set.speed, set.speed->convertTo0to1(0.0f));
-    automate(*set.speed_type, set.speed_type->convertTo0to1(float(speedTypeNote)));
+    automate(*set.speed_type, set.speed_type->convertTo0to1(float(int(SpeedType::note))));
 }
 
 /** Runs the message loop until everything posted before this call has been delivered. */

@@ -5,13 +5,6 @@
 
 namespace quillmark
 {
-namespace
-{
-// Room kept free inside a group frame for its outline, and for its title when it has one.
-constexpr int frameInset = 5;
-constexpr int titleHeight = 10;
-} // namespace
-
 BoxComponent::BoxComponent() = default;
 
 BoxComponent::BoxComponent(int newOrientation) : orientation(newOrientation), framed(true) {}
@@ -59,17 +52,7 @@ void BoxComponent::resized()
         grid.items.add(item);
     }
 
-    auto area = getLocalBounds();
-    if (framed)
-    {
-        area = area.reduced(frameInset);
-        area.removeFromTop(getText().isEmpty() ? frameInset : titleHeight);
-    }
-    area.removeFromTop(marginTop);
-    area.removeFromLeft(marginLeft);
-    area.removeFromRight(marginRight);
-    area.removeFromBottom(marginBottom);
-
-    grid.performLayout(area);
+    grid.performLayout(groupContentArea(getLocalBounds(), framed, getText().isNotEmpty(), marginTop,
+                                        marginBottom, marginLeft, marginRight));
 }
 } // namespace quillmark

@@ -7,10 +7,6 @@ namespace quillmark
 {
 namespace
 {
-// A framed group always keeps room for a title, so its strip does not move when one is set.
-constexpr int frameInset = 5;
-constexpr int titleHeight = 10;
-
 int connectedEdgesFor(int index, int count, bool isVertical)
 {
     if (index == 0)
@@ -69,17 +65,8 @@ void ButtonGroupComponent::resized()
         grid.items.add(juce::GridItem(buttons[k]));
     }
 
-    auto area = getLocalBounds();
-    if (framed)
-    {
-        area = area.reduced(frameInset);
-        area.removeFromTop(titleHeight);
-    }
-    area.removeFromTop(marginTop);
-    area.removeFromLeft(marginLeft);
-    area.removeFromRight(marginRight);
-    area.removeFromBottom(marginBottom);
-
-    grid.performLayout(area);
+    // A framed group always keeps room for a title, so its strip does not move when one is set.
+    grid.performLayout(
+        groupContentArea(getLocalBounds(), framed, true, marginTop, marginBottom, marginLeft, marginRight));
 }
 } // namespace quillmark

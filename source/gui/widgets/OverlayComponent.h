@@ -40,8 +40,6 @@ public:
         resized();
     }
 
-    int getCurrentIndex() const noexcept { return current; }
-
     void resized() override
     {
         if (juce::isPositiveAndBelow(current, components.size()))
