@@ -295,11 +295,7 @@ TEST(MusicalTiming, AFloodOfStepsNeverLeavesANoteHanging)
     for (auto event : arp.host->processBlock(8192))
         player.output.push_back(event);
 
-    std::map<int, int> sounding;
-    for (const auto& event : player.output)
-        sounding[event.noteNumber()] += event.isNoteOn() ? 1 : (event.isNoteOff() ? -1 : 0);
-    for (const auto& [note, count] : sounding)
-        EXPECT_EQ(count, 0) << "note " << note << " hangs";
+    EXPECT_EQ(unbalancedNotes(player.output), (std::map<int, int>{})) << "notes left hanging";
     EXPECT_GT(noteOns(player.output).size(), 8u * 500u);
 }
 

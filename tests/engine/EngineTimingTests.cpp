@@ -340,11 +340,7 @@ TEST(EngineTiming, ABlockNeverHoldsMoreEventsThanAVst3HostTakes)
         rig.stopped();
         rig.runBlock(8192);
 
-        std::map<int, int> sounding;
-        for (const auto& event : rig.output)
-            sounding[event.noteNumber()] += event.isNoteOn() ? 1 : (event.isNoteOff() ? -1 : 0);
-        for (const auto& [note, count] : sounding)
-            EXPECT_EQ(count, 0) << "note " << note << " hangs";
+        EXPECT_EQ(unbalancedNotes(rig.output), (std::map<int, int>{})) << "notes left hanging";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "MidiEvent.h"
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -40,6 +41,19 @@ inline std::vector<PlayedNote> pairNotes(const std::vector<testhost::MidiEvent>&
         }
     }
     return notes;
+}
+
+/** Note-ons minus note-offs for each pitch where they differ: empty when no note is left
+    hanging and no note-off comes without its note-on. */
+inline std::map<int, int> unbalancedNotes(const std::vector<testhost::MidiEvent>& events)
+{
+    std::map<int, int> balance;
+    for (const auto& event : events)
+        if (event.isNoteOn() || event.isNoteOff())
+            balance[event.noteNumber()] += event.isNoteOn() ? 1 : -1;
+    for (auto pitch = balance.begin(); pitch != balance.end();)
+        pitch = pitch->second == 0 ? balance.erase(pitch) : std::next(pitch);
+    return balance;
 }
 
 inline std::vector<int> pitches(const std::vector<PlayedNote>& notes)

@@ -31,4 +31,5 @@ TEST(PlayedNotes, PairsEachNoteOffWithTheEarliestOpenNoteOfItsPitch)
     }
     EXPECT_EQ(pitches(notes), (std::vector<int>{60, 60, 64, 67}));
     EXPECT_EQ(noteOnSamples(notes), (std::vector<std::int64_t>{0, 10, 12, 40}));
+    EXPECT_EQ(unbalancedNotes(events), (std::map<int, int>{{64, -1}, {67, 1}}));
 }
