@@ -9,7 +9,7 @@
 #include "random/SHA1.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace
 {

@@ -20,10 +20,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 
 namespace
 {
