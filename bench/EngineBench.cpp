@@ -4,30 +4,15 @@
 #include "AlgorithmType.h"
 #include "ArpeggiatorEngine.h"
 #include "OrderedMidiWriter.h"
+#include "ScriptedPlayHead.h"
 #include "random/HashRandom.h"
 #include "random/SHA1.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace
 {
-
-class PlayingHead final : public juce::AudioPlayHead
-{
-public:
-    double ppq = 0.0;
-    double bpm = 140.0;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying(true);
-        info.setBpm(bpm);
-        info.setTimeSignature(TimeSignature{4, 4});
-        info.setPpqPosition(ppq);
-        return info;
-    }
-};
 
 // Baseline: one draw from a juce::Random seeded directly, no hashing.
 void plainRandomDraw(benchmark::State& state)
@@ -72,8 +57,7 @@ BENCHMARK(hashRandomDrawPortable);
 double playEngineBlocks(benchmark::State& state, int blockSize, double bpm, bool holdChord, bool everySpread)
 {
     ArpeggiatorEngine engine;
-    PlayingHead playHead;
-    playHead.bpm = bpm;
+    testhost::ScriptedPlayHead playHead{testhost::TransportState::playingAt(0, 48000.0, bpm)};
 
     EngineSettings settings;
     settings.algorithm = AlgorithmType::Linear;
@@ -100,7 +84,7 @@ double playEngineBlocks(benchmark::State& state, int blockSize, double bpm, bool
                 midi.addEvent(juce::MidiMessage::noteOn(1, note, juce::uint8(100)), 0);
         first = false;
         engine.processMidi(blockSize, midi, &playHead, settings);
-        playHead.ppq += blockSize / (48000.0 * 60.0 / bpm);
+        playHead.state.advance(blockSize, 48000.0);
         events += midi.getNumEvents();
     }
     return double(events) / double(std::max<benchmark::IterationCount>(1, state.iterations()));

@@ -47,14 +47,10 @@ class PluginProcessorForBench final : public BlockProcessor
 public:
     explicit PluginProcessorForBench(testhost::HostedPlugin& h) : host(h) {}
 
-    void processBlock(const BlockTransport& transport, int numSamples, juce::MidiBuffer& midi) override
+    void processBlock(const testhost::TransportState& transport, int numSamples,
+                      juce::MidiBuffer& midi) override
     {
-        auto& state = host.playHead.state;
-        state.isPlaying = transport.isPlaying;
-        state.bpm = transport.bpm;
-        state.timeSignature = juce::AudioPlayHead::TimeSignature{transport.numerator, transport.denominator};
-        state.ppqPosition = transport.ppqPosition;
-        state.timeInSamples = transport.timeInSamples;
+        host.playHead.state = transport;
         host.processBlock(numSamples, midi);
     }
 
@@ -66,7 +62,7 @@ private:
 class NoProcessing final : public BlockProcessor
 {
 public:
-    void processBlock(const BlockTransport&, int, juce::MidiBuffer&) override {}
+    void processBlock(const testhost::TransportState&, int, juce::MidiBuffer&) override {}
 };
 
 void renderBenchmark(benchmark::State& state, const RenderInput& input, BlockProcessor& processor,

@@ -49,19 +49,11 @@ void operator delete(void* memory, std::size_t) noexcept
 
 namespace
 {
-HeldNoteSet fullKeyboard()
-{
-    HeldNoteSet chord;
-    for (int note = 0; note < HeldNoteSet::capacity; ++note)
-        chord.add(note);
-    return chord;
-}
-
 /** Drives an algorithm the way the engine does over chord changes and releases. */
 template <typename ChangeSettings>
 void playThroughChordChanges(AlgorithmBase& algorithm, ChangeSettings changeSettings)
 {
-    const auto largest = fullKeyboard();
+    const auto largest = evenlySpacedChord(HeldNoteSet::capacity);
     const auto triad = makeChord({60, 64, 67});
     int step = 0;
     for (int round = 0; round < 4; ++round)

@@ -1,18 +1,9 @@
 #pragma once
 
-#include "HeldNoteSet.h"
+#include "HeldChords.h"
 #include "algorithms/AlgorithmBase.h"
 
-#include <initializer_list>
 #include <vector>
-
-inline HeldNoteSet makeChord(std::initializer_list<int> notes)
-{
-    HeldNoteSet chord;
-    for (const int note : notes)
-        chord.add(note);
-    return chord;
-}
 
 /** Asks for one note per step from `firstStep` on, the chord being new at the first call
     when `chordIsNew` is set, as the engine reports a freshly pressed chord. */

@@ -1,4 +1,5 @@
 #include "EngineSettings.h"
+#include "HeldChords.h"
 #include "algorithms/LinearAlgorithm.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@ namespace
 const std::vector<int> cMajor{60, 64, 67};
 const std::vector<int> cMajorSeventh{60, 64, 67, 71};
 
-HeldNoteSet held(const std::vector<int>& notes)
-{
-    HeldNoteSet set;
-    for (int note : notes)
-        set.add(note);
-    return set;
-}
-
 struct Call
 {
     double step;
@@ -30,7 +23,7 @@ std::vector<int> play(LinearAlgorithm& algorithm, const std::vector<Call>& calls
 {
     std::vector<int> result;
     for (const auto& call : calls)
-        result.push_back(algorithm.getNextNote(call.step, held(call.notes), call.changed));
+        result.push_back(algorithm.getNextNote(call.step, makeChord(call.notes), call.changed));
     return result;
 }
 
@@ -141,7 +134,7 @@ TEST_F(LinearFixture, SettingsChangeAtTheNextNoteWithoutRestarting)
     auto calls = steadyChord(cMajorSeventh, 0, 4);
     play(algorithm, {calls.begin(), calls.end() - 1});
     settings.zigzag = true; // 5 modulo 6 folds to 1
-    EXPECT_EQ(algorithm.getNextNote(5, held(cMajorSeventh), false), 64);
+    EXPECT_EQ(algorithm.getNextNote(5, makeChord(cMajorSeventh), false), 64);
 }
 
 TEST_F(LinearFixture, ARepressedChordRestartsOnlyWithRestart)
@@ -152,16 +145,17 @@ TEST_F(LinearFixture, ARepressedChordRestartsOnlyWithRestart)
         algorithm.startFresh();
         play(algorithm, steadyChord(cMajor, 0, 7));
         algorithm.reset(); // every key released
-        EXPECT_EQ(algorithm.getNextNote(20, held(cMajor), true), restart ? 60 : 67) << "restart " << restart;
+        EXPECT_EQ(algorithm.getNextNote(20, makeChord(cMajor), true), restart ? 60 : 67)
+            << "restart " << restart;
     }
 }
 
 TEST_F(LinearFixture, StartFreshForgetsTheRunningCount)
 {
     set(0, false, true);
-    play(algorithm, steadyChord(cMajor, 0, 1));                   // position 1 at step 1
-    algorithm.startFresh();                                       // position -1, last step 0
-    EXPECT_EQ(algorithm.getNextNote(2, held(cMajor), false), 64); // -1 + 2 - 0 = 1
+    play(algorithm, steadyChord(cMajor, 0, 1));                        // position 1 at step 1
+    algorithm.startFresh();                                            // position -1, last step 0
+    EXPECT_EQ(algorithm.getNextNote(2, makeChord(cMajor), false), 64); // -1 + 2 - 0 = 1
     EXPECT_EQ(algorithm.getType(), 3);
 }
 
@@ -170,7 +164,7 @@ TEST_F(LinearFixture, HugeOrOddStepsStayInsideTheChord)
     set(1, true, true);
     for (double step : {1e12, -1e12, 2147483647.0, -2147483648.0, std::nan("")})
     {
-        const int note = algorithm.getNextNote(step, held(cMajor), false);
+        const int note = algorithm.getNextNote(step, makeChord(cMajor), false);
         EXPECT_TRUE(note == 60 || note == 64 || note == 67) << step;
     }
 }

@@ -40,14 +40,6 @@ struct RandomTest : ::testing::Test
     }
 };
 
-HeldNoteSet ascendingChord(int numNotes)
-{
-    HeldNoteSet chord;
-    for (int i = 0; i < numNotes; ++i)
-        chord.add(48 + 3 * i);
-    return chord;
-}
-
 Notes withoutSilentSteps(const Notes& notes)
 {
     Notes sounding;
@@ -103,7 +95,7 @@ TEST_F(RandomTest, DealsEveryHeldNoteOncePerCycleWithoutRepeatingAcrossTheSeam)
         for (const auto key : someKeys)
         {
             SCOPED_TRACE(::testing::Message() << numNotes << " notes, key " << key);
-            const auto chord = ascendingChord(numNotes);
+            const auto chord = evenlySpacedChord(numNotes, 48, 3);
             const auto notes = playSteps(startWith(key, false), chord, -5, 6 * numNotes);
             const auto sounding = withoutSilentSteps(notes);
 

@@ -44,14 +44,6 @@ struct FigureCase
     Notes expected; // steps 0 to 11
 };
 
-HeldNoteSet chordOf(const std::vector<int>& notes)
-{
-    HeldNoteSet chord;
-    for (const int note : notes)
-        chord.add(note);
-    return chord;
-}
-
 TEST_F(SpiralTest, PlaysEachFigureForTwelveStepsFromAFreshChord)
 {
     const std::vector<FigureCase> cases{
@@ -81,7 +73,7 @@ TEST_F(SpiralTest, PlaysEachFigureForTwelveStepsFromAFreshChord)
         SCOPED_TRACE(::testing::Message() << c.held.size() << " notes, direction " << c.direction
                                           << ", start position " << c.startPosition);
         choose(c.direction, c.startPosition);
-        EXPECT_EQ(playSteps(restart(), chordOf(c.held), 0, 12), c.expected);
+        EXPECT_EQ(playSteps(restart(), makeChord(c.held), 0, 12), c.expected);
     }
 }
 
@@ -194,9 +186,7 @@ TEST_F(SpiralTest, EveryChordSizeUpToTheLargestGivesConsistentFigures)
 {
     for (int n = 2; n <= HeldNoteSet::capacity; ++n)
     {
-        HeldNoteSet chord; // note number = position, so results read as positions
-        for (int note = 0; note < n; ++note)
-            chord.add(note);
+        const auto chord = evenlySpacedChord(n); // note number = position, so results read as positions
 
         for (const std::int32_t startPosition : {bottom, top})
         {

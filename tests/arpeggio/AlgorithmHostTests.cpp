@@ -27,11 +27,7 @@ std::vector<MidiEvent> playBlocks(Arpeggiator& arp, int steps,
     {
         transport.ppqPosition = double(start) / 24000.0;
         transport.timeInSamples = start;
-        for (auto event : arp.host->processBlock(blockSize, beforeBlock(start)))
-        {
-            event.sample += start;
-            output.push_back(event);
-        }
+        arp.host->playBlock(start, blockSize, beforeBlock(start), output);
     }
     return output;
 }
@@ -96,24 +92,20 @@ TEST(AlgorithmHost, ASwitchTakesEffectAtTheNextBlockAndASwitchBackStartsAfresh)
     // The block holding each step's note-on starts at the step's sample rounded down to
     // the block size; the switch comes right before that block.
     auto blockOfStep = [](int step) { return step * stepSamples / blockSize * blockSize; };
-    const auto output =
-        playBlocks(arp, 13,
-                   [&](std::int64_t start)
-                   {
-                       if (start == blockOfStep(5))
-                           arp.setSettings({{"algorithm", "3"}});
-                       if (start == blockOfStep(9))
-                           arp.setSettings({{"algorithm", "4"}});
-                       if (start == blockOfStep(2))
-                           return std::vector<MidiEvent>{MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64),
-                                                         MidiEvent::noteOn(0, 67), MidiEvent::noteOn(0, 71)};
-                       return std::vector<MidiEvent>{};
-                   });
+    const auto beforeBlock = [&](std::int64_t start)
+    {
+        if (start == blockOfStep(5))
+            arp.setSettings({{"algorithm", "3"}});
+        if (start == blockOfStep(9))
+            arp.setSettings({{"algorithm", "4"}});
+        if (start == blockOfStep(2))
+            return chordOn(0, {60, 64, 67, 71});
+        return std::vector<MidiEvent>{};
+    };
+    const auto output = playBlocks(arp, 13, beforeBlock);
 
     const auto notes = pairNotes(output);
-    std::vector<std::int64_t> ons;
-    for (const auto& note : notes)
-        ons.push_back(note.on);
+    const auto ons = noteOnSamples(notes);
     std::vector<std::int64_t> expectedOns;
     for (int step = 2; step < 13; ++step)
         expectedOns.push_back(step * stepSamples);

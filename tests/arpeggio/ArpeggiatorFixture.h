@@ -4,6 +4,7 @@
 // state interfaces, and the helpers that read its output as notes.
 
 #include "HostedPlugin.h"
+#include "PlayedNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,48 +14,13 @@
 
 namespace arptest
 {
+using testhost::chordOff;
+using testhost::chordOn;
 using testhost::HostedPlugin;
 using testhost::MidiEvent;
 using testhost::Passage;
 
 constexpr std::int64_t key = 0x1234abcd;
-
-struct Note
-{
-    std::int64_t on = 0;
-    std::int64_t off = -1;
-    int note = 0;
-    int velocity = 0;
-    std::int64_t length() const { return off - on; }
-};
-
-inline std::vector<Note> pairNotes(const std::vector<MidiEvent>& events)
-{
-    std::vector<Note> notes;
-    std::map<int, std::vector<std::size_t>> open;
-    for (const auto& event : events)
-    {
-        if (event.isNoteOn())
-        {
-            open[event.noteNumber()].push_back(notes.size());
-            notes.push_back({event.sample, -1, event.noteNumber(), event.velocity()});
-        }
-        else if (event.isNoteOff() && !open[event.noteNumber()].empty())
-        {
-            notes[open[event.noteNumber()].front()].off = event.sample;
-            open[event.noteNumber()].erase(open[event.noteNumber()].begin());
-        }
-    }
-    return notes;
-}
-
-inline std::vector<int> pitches(const std::vector<Note>& notes)
-{
-    std::vector<int> result;
-    for (const auto& note : notes)
-        result.push_back(note.note);
-    return result;
-}
 
 /** A loaded Noteweft prepared at 48 kHz, set up through the host's own parameter and state
     interfaces. By default it runs Linear with a fixed key; `Arpeggiator::asCreated` keeps
@@ -172,8 +138,7 @@ inline Passage chordPassage(std::int64_t length, std::initializer_list<int> chor
 {
     Passage passage;
     passage.lengthInSamples = length;
-    for (int note : chord)
-        passage.input.push_back(MidiEvent::noteOn(0, note, 100, channel));
+    passage.input = chordOn(0, chord, 100, channel);
     return passage;
 }
 } // namespace arptest

@@ -11,16 +11,6 @@
 
 using namespace arptest;
 
-namespace
-{
-bool runningAsCubase()
-{
-    return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
-        .getFileName()
-        .containsIgnoreCase("cubase");
-}
-} // namespace
-
 TEST(ArpeggioHost, AChordPlaysOnChannelOneInTimeForEachSpeedType)
 {
     struct Case
@@ -125,18 +115,11 @@ TEST(ArpeggioHost, WithoutARunningTransportItKeepsItsOwnTime)
 
         std::vector<MidiEvent> output;
         for (std::int64_t start = 0; start < 60000; start += 500)
-            for (auto event :
-                 arp.host->processBlock(500, start == 1000 ? std::vector<MidiEvent>{MidiEvent::noteOn(0, 62)}
-                                                           : std::vector<MidiEvent>{}))
-            {
-                event.sample += start;
-                output.push_back(event);
-            }
+            arp.host->playBlock(start, 500, start == 1000 ? chordOn(0, {62}) : std::vector<MidiEvent>{},
+                                output);
 
         const std::int64_t step = setup == stopped ? 16000 : 12000;
-        std::vector<std::int64_t> ons;
-        for (const auto& note : pairNotes(output))
-            ons.push_back(note.on);
+        const auto ons = noteOnSamples(pairNotes(output));
         std::vector<std::int64_t> expected;
         for (std::int64_t on = 1000; on < 60000; on += step)
             expected.push_back(on);
@@ -154,11 +137,7 @@ TEST(ArpeggioHost, StoppingTheTransportEndsEveryNoteInThatBlock)
 
     arp.host->playHead.state.isPlaying = false;
     for (std::int64_t start = 30720; start < 80000; start += 512)
-        for (auto event : arp.host->processBlock(512))
-        {
-            event.sample += start;
-            output.push_back(event);
-        }
+        arp.host->playBlock(start, 512, {}, output);
 
     const auto notes = pairNotes(output);
     ASSERT_EQ(notes.size(), 3u);
@@ -167,11 +146,11 @@ TEST(ArpeggioHost, StoppingTheTransportEndsEveryNoteInThatBlock)
     EXPECT_EQ(notes[2].off, 30720 + 510);
 }
 
-TEST(ArpeggioHost, ALoopKeepsTheChordOnlyInCubase)
+TEST(ArpeggioHost, ALoopBackForgetsTheChord)
 {
-    // This test runs twice: once under the test program's own name and once under a copy
-    // whose name says Cubase.
-    const bool cubase = runningAsCubase();
+    // In a host other than Cubase a jump back of the position ends the held chord, as a stop
+    // does; the chord kept through a loop in Cubase is the engine's host policy, tested on
+    // the engine.
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
     std::vector<MidiEvent> output;
@@ -181,26 +160,14 @@ TEST(ArpeggioHost, ALoopKeepsTheChordOnlyInCubase)
     for (std::int64_t start = 0; start < end; start += 512)
     {
         state.ppqPosition = double(start % 98304) / 24000.0;
-        std::vector<MidiEvent> input;
-        if (start == 0)
-            input = {MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64), MidiEvent::noteOn(0, 67)};
-        for (auto event : arp.host->processBlock(512, input))
-        {
-            event.sample += start;
-            output.push_back(event);
-        }
+        arp.host->playBlock(start, 512, start == 0 ? chordOn(0, {60, 64, 67}) : std::vector<MidiEvent>{},
+                            output);
     }
 
-    std::vector<std::int64_t> ons;
-    for (const auto& note : pairNotes(output))
-        ons.push_back(note.on);
     std::vector<std::int64_t> expected;
     for (std::int64_t on = 0; on < 98304; on += 12000)
         expected.push_back(on);
-    if (cubase)
-        for (std::int64_t on = 98304; on < end; on += 12000)
-            expected.push_back(on);
-    EXPECT_EQ(ons, expected) << (cubase ? "as Cubase" : "as another host");
+    EXPECT_EQ(noteOnSamples(pairNotes(output)), expected);
 }
 
 TEST(ArpeggioHost, LinearOrders)
@@ -334,7 +301,7 @@ std::vector<MidiEvent> spreadPassage(Arpeggiator& arp, int blockSize, float adva
 
 TEST(ArpeggioHost, BlockSizeDoesNotChangeThePassage)
 {
-    std::vector<Note> reference;
+    std::vector<PlayedNote> reference;
     {
         Arpeggiator arp;
         ASSERT_TRUE(arp.loaded());
@@ -393,14 +360,8 @@ TEST(ArpeggioHost, TheSameRunGivesTheSameMidiOfflineOrInRealTime)
             if (paced)
                 std::this_thread::sleep_until(begin + std::chrono::milliseconds(start / 48));
             state.ppqPosition = double(start) / 24000.0;
-            std::vector<MidiEvent> input;
-            if (start == 0)
-                input = {MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 63)};
-            for (auto event : arp.host->processBlock(480, input))
-            {
-                event.sample += start;
-                output.push_back(event);
-            }
+            arp.host->playBlock(start, 480, start == 0 ? chordOn(0, {60, 63}) : std::vector<MidiEvent>{},
+                                output);
         }
         return output;
     };

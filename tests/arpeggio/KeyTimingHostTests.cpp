@@ -74,11 +74,7 @@ TEST(KeyTiming, ARandomLegatoFileLeavesNoStrayNoteOff)
     const auto output = play(*arp.host, passage, 512);
 
     EXPECT_EQ(passedThrough(output).size(), 0u);
-    std::map<int, int> sounding;
-    for (const auto& event : output)
-        sounding[event.noteNumber()] += event.isNoteOn() ? 1 : -1;
-    for (const auto& [note, count] : sounding)
-        EXPECT_EQ(count, 0) << note;
+    EXPECT_EQ(unbalancedNotes(output), (std::map<int, int>{})) << "notes left hanging";
     EXPECT_GE(pairNotes(output).size(), std::size_t(chords * 15));
 }
 

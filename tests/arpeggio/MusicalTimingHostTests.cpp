@@ -34,13 +34,9 @@ struct LivePlayer
         state.bpm = bpm;
         state.ppqPosition = ppq;
         state.timeInSamples = now;
-        const auto events = arp.host->processBlock(blockSize, input);
-        eventsPerBlock.push_back(int(events.size()));
-        for (auto event : events)
-        {
-            event.sample += now;
-            output.push_back(event);
-        }
+        const auto before = output.size();
+        arp.host->playBlock(now, blockSize, input, output);
+        eventsPerBlock.push_back(int(output.size() - before));
         now += blockSize;
         ppq += blockSize / sampleRate * bpm / 60.0;
     }
@@ -115,8 +111,7 @@ TEST(MusicalTiming, ChangingTheSpeedKeepsTheChordOnTheNewGrid)
     ASSERT_TRUE(arp.loaded());
     arp.setSettings({{"algorithm", "4"}}); // Spiral counts the steps since its last note
     LivePlayer player{arp};
-    player.block({MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64), MidiEvent::noteOn(0, 67),
-                  MidiEvent::noteOn(0, 72)});
+    player.block(chordOn(0, {60, 64, 67, 72}));
 
     struct Segment
     {
@@ -215,7 +210,7 @@ TEST(MusicalTiming, MillisecondStepsStayEvenThroughATempoRamp)
     arp.set("speed_type", 2.0f);
     arp.set("speed_msec", 125.0f);
     LivePlayer player{arp};
-    player.block({MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 67)});
+    player.block(chordOn(0, {60, 67}));
     while (player.ppq < 16.0) // four bars, 60 to 240 BPM
     {
         player.bpm = 60.0 + 180.0 * player.ppq / 16.0;
@@ -293,18 +288,14 @@ TEST(MusicalTiming, AFloodOfStepsNeverLeavesANoteHanging)
     LivePlayer player{arp};
     player.blockSize = 8192;
     player.bpm = 90000.0;
-    player.block({MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64), MidiEvent::noteOn(0, 67)});
+    player.block(chordOn(0, {60, 64, 67}));
     for (int i = 0; i < 8; ++i)
         player.block();
     arp.host->playHead.state.isPlaying = false;
     for (auto event : arp.host->processBlock(8192))
         player.output.push_back(event);
 
-    std::map<int, int> sounding;
-    for (const auto& event : player.output)
-        sounding[event.noteNumber()] += event.isNoteOn() ? 1 : (event.isNoteOff() ? -1 : 0);
-    for (const auto& [note, count] : sounding)
-        EXPECT_EQ(count, 0) << "note " << note << " hangs";
+    EXPECT_EQ(unbalancedNotes(player.output), (std::map<int, int>{})) << "notes left hanging";
     EXPECT_GT(noteOns(player.output).size(), 8u * 500u);
 }
 
@@ -346,14 +337,8 @@ TEST(MusicalTiming, BarStepsFallOnBarLinesAfterMetreChanges)
             state.ppqPosition = ppq;
             state.ppqPositionOfLastBarStart = bar->start;
             state.timeSignature = juce::AudioPlayHead::TimeSignature{bar->numerator, bar->denominator};
-            const auto input =
-                start == 0 ? std::vector<MidiEvent>{MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64)}
-                           : std::vector<MidiEvent>{};
-            for (auto event : arp.host->processBlock(blockSize, input))
-            {
-                event.sample += start;
-                output.push_back(event);
-            }
+            arp.host->playBlock(start, blockSize,
+                                start == 0 ? chordOn(0, {60, 64}) : std::vector<MidiEvent>{}, output);
         }
 
         std::vector<std::int64_t> expected;

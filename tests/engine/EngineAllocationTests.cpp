@@ -3,6 +3,7 @@
 // malloc and realloc, glibc's malloc family too), so it is a test executable of its own.
 
 #include "PluginProcessor.h"
+#include "ScriptedPlayHead.h"
 #include "StateDocument.h"
 
 #include <gtest/gtest.h>
@@ -132,24 +133,6 @@ void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
 
 namespace
 {
-class MovingPlayHead final : public juce::AudioPlayHead
-{
-public:
-    bool playing = true;
-    double ppq = 0.0;
-    double bpm = 140.0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying(playing);
-        info.setBpm(bpm);
-        info.setTimeSignature(TimeSignature{4, 4});
-        info.setPpqPosition(ppq);
-        return info;
-    }
-};
-
 /** A state block that selects `algorithm`; `option` flips Linear's restart and zigzag and
     Random's replace, `spiralDirection` sets Spiral's figure. */
 juce::MemoryBlock stateSelecting(PluginProcessor& processor, int algorithm, bool option, int spiralDirection)
@@ -171,7 +154,7 @@ juce::MemoryBlock stateSelecting(PluginProcessor& processor, int algorithm, bool
 TEST(EngineAllocation, NoBlockAllocates)
 {
     PluginProcessor processor;
-    MovingPlayHead playHead;
+    testhost::ScriptedPlayHead playHead{testhost::TransportState::playingAt(0, 48000.0, 140.0)};
     processor.setPlayHead(&playHead);
     processor.prepareToPlay(48000.0, 4096);
     auto& parameters = processor.getParameterSet();
@@ -230,9 +213,9 @@ TEST(EngineAllocation, NoBlockAllocates)
                 *parameters.timing_delay = float((i / 50) % 4 * 10);
                 *parameters.timing_advance = -float((i / 50) % 3 * 15);
             }
-            playHead.playing = (i / 700) % 4 != 3;
+            playHead.state.isPlaying = (i / 700) % 4 != 3;
             if (i % 900 == 899)
-                playHead.ppq = 0.0; // a jump back
+                playHead.state.ppqPosition = 0.0; // a jump back
             audio.setSize(2, size, false, false, true);
 
             allocations = 0;
@@ -246,7 +229,7 @@ TEST(EngineAllocation, NoBlockAllocates)
                     if (event.numBytes == 3 && event.data[0] == 0x90)
                         ++noteOnsPerSelection[selection];
 
-            playHead.ppq += size / (48000.0 * 60.0 / playHead.bpm);
+            playHead.state.advance(size, 48000.0);
         }
     }
     EXPECT_EQ(blocksWithAllocations, 0) << "of " << blocks / 2 << " counted blocks";

@@ -4,9 +4,9 @@
 
 namespace
 {
-std::vector<TimedEvent> withoutEngineNotes(const std::vector<TimedEvent>& events)
+std::vector<MidiEvent> withoutEngineNotes(const std::vector<MidiEvent>& events)
 {
-    std::vector<TimedEvent> rest;
+    std::vector<MidiEvent> rest;
     for (const auto& event : events)
         if (!((event.isNoteOn() || event.isNoteOff()) && (event.bytes[0] & 0x0f) == 0))
             rest.push_back(event);
@@ -18,7 +18,7 @@ TEST(EngineMidi, OtherMessagesPassThroughAtTheirPositions)
 {
     EngineRig rig;
     rig.press(0, {60, 64});
-    const std::vector<TimedEvent> others{
+    const std::vector<MidiEvent> others{
         {5, {0xD0, 0x40}},                  // channel pressure
         {100, {0xB3, 7, 100}},              // controller
         {200, {0xE4, 0, 64}},               // pitch bend
@@ -50,7 +50,7 @@ TEST(EngineMidi, TheChordIsTakenOutAndPlayedOnChannelOne)
 
     std::vector<int> heldAfter(rig.engine.getHeldNotes().begin(), rig.engine.getHeldNotes().end());
     EXPECT_EQ(heldAfter, std::vector<int>{67});
-    EXPECT_EQ(withoutEngineNotes(rig.output), (std::vector<TimedEvent>{{50, {0x84, 60, 0}}}));
+    EXPECT_EQ(withoutEngineNotes(rig.output), (std::vector<MidiEvent>{{50, {0x84, 60, 0}}}));
 
     // The note at sample 0 is played before the later keys change the chord.
     const auto notes = rig.notes();

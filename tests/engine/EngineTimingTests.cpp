@@ -6,10 +6,7 @@ namespace
 {
 std::vector<std::int64_t> noteOnSamples(const EngineRig& rig)
 {
-    std::vector<std::int64_t> samples;
-    for (const auto& note : rig.notes())
-        samples.push_back(note.on);
-    return samples;
+    return noteOnSamples(rig.notes());
 }
 
 std::vector<std::int64_t> everyStep(std::int64_t first, std::int64_t stepSamples, int count)
@@ -82,7 +79,7 @@ TEST(EngineTiming, WithoutTransportItRunsItsOwnClockAt120InFourFour)
         else if (setup == noPlayHead)
             rig.noPlayHead();
         else
-            rig.transportAt = [](std::int64_t) { return std::optional<HostTransport>(); };
+            rig.transportAt = [](std::int64_t) { return TransportState::noAnswer(); };
         rig.press(10240, {60, 64});
         rig.release(10240 + 36000, {60, 64});
         rig.press(100352, {67});
@@ -110,8 +107,8 @@ TEST(EngineTiming, StoppingTheTransportSendsEveryNoteOffAndForgetsTheChord)
     rig.transportAt = [&](std::int64_t sample)
     {
         auto transport = whilePlaying(30720);
-        transport->playing = false;
-        transport->ppq = sample; // a stopped host may report anything
+        transport.isPlaying = false;
+        transport.ppqPosition = double(sample); // a stopped host may report anything
         return transport;
     };
     rig.runUntil(100000, 512);
@@ -143,9 +140,8 @@ TEST(EngineTiming, ABackwardJumpKeepsTheChordOnlyWhereTheHostAsksForIt)
         SCOPED_TRACE(cubase ? "Cubase" : "other host");
         EngineRig rig(ArpeggiatorEngine::HostBehaviour{cubase});
         // A loop: at sample 98304 the position returns to 0.
-        rig.transportAt = [](std::int64_t sample) {
-            return HostTransport{true, 120.0, 4, 4, double(sample % 98304) / 24000.0};
-        };
+        rig.transportAt = [](std::int64_t sample)
+        { return TransportState::playingAt(sample % 98304, 48000.0); };
         rig.press(0, {60, 64, 67});
         rig.runUntil(98304 + 48000, 512);
 
@@ -302,9 +298,7 @@ TEST(EngineTiming, OnlyAClockThatMovesBackIsAJump)
     rig.runUntil(30000, 500);
     rig.settings.speedIndex = 12; // 1/4: longer steps
     rig.runUntil(60000, 500);
-    rig.transportAt = [](std::int64_t) -> std::optional<HostTransport> {
-        return HostTransport{false, 60.0, 4, 4, 0.0};
-    };
+    rig.transportAt = [](std::int64_t) { return TransportState::stopped(60.0); };
     rig.runUntil(200000, 500);
 
     // 1/4 at 60 BPM from quarter note 2.5 (sample 60000) on: 48000 samples a step.
@@ -346,11 +340,7 @@ TEST(EngineTiming, ABlockNeverHoldsMoreEventsThanAVst3HostTakes)
         rig.stopped();
         rig.runBlock(8192);
 
-        std::map<int, int> sounding;
-        for (const auto& event : rig.output)
-            sounding[event.note()] += event.isNoteOn() ? 1 : (event.isNoteOff() ? -1 : 0);
-        for (const auto& [note, count] : sounding)
-            EXPECT_EQ(count, 0) << "note " << note << " hangs";
+        EXPECT_EQ(unbalancedNotes(rig.output), (std::map<int, int>{})) << "notes left hanging";
     }
 }
 
@@ -425,11 +415,11 @@ TEST(EngineTiming, KeysPressedInTheBlockThatStopsTheTransportComeAfterItsNoteOff
     {
         if (event.isNoteOn())
         {
-            EXPECT_EQ(sounding[event.note()]++, 0) << "note-on of a sounding pitch at " << event.sample;
+            EXPECT_EQ(sounding[event.noteNumber()]++, 0) << "note-on of a sounding pitch at " << event.sample;
         }
         else if (event.isNoteOff())
         {
-            --sounding[event.note()];
+            --sounding[event.noteNumber()];
         }
     }
     const auto notes = rig.notes();

@@ -15,14 +15,13 @@
 #include "FuzzSupport.h"
 #include "MidiStreamChecker.h"
 #include "PluginProcessor.h"
+#include "ScriptedPlayHead.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 
 namespace
 {
@@ -34,32 +33,6 @@ constexpr int maximumBlocksPerInput = 48;
 // adds to a loop's hit count, which counts as new coverage), each costing as much as
 // hundreds of ordinary inputs.
 constexpr int maximumNoteOnsPerInput = 256;
-
-/** What the play head reports for the next block; a missing field stays empty. */
-class FuzzedPlayHead final : public juce::AudioPlayHead
-{
-public:
-    bool providesPosition = true;
-    bool playing = false;
-    std::optional<double> bpm;
-    std::optional<TimeSignature> timeSignature;
-    std::optional<double> ppq;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (!providesPosition)
-            return {};
-        PositionInfo info;
-        info.setIsPlaying(playing);
-        if (bpm)
-            info.setBpm(*bpm);
-        if (timeSignature)
-            info.setTimeSignature(*timeSignature);
-        if (ppq)
-            info.setPpqPosition(*ppq);
-        return info;
-    }
-};
 
 /** An odd value (zero, negative, huge, tiny, not finite) one time in `oddOneIn` on
     average, otherwise an ordinary one between low and high. */
@@ -102,6 +75,10 @@ class HostSession
 public:
     explicit HostSession(FuzzedDataProvider& input) : in(input)
     {
+        // Until the input says otherwise the host tells nothing but that it is stopped.
+        transport.bpm.reset();
+        transport.timeSignature.reset();
+        transport.ppqPosition.reset();
         processor.setPlayHead(&playHead);
         rate = sampleRate(in);
         processor.prepareToPlay(rate, maximumBlockSize);
@@ -182,23 +159,23 @@ private:
 
     void changeTransport()
     {
-        playHead.providesPosition = in.ConsumeIntegralInRange<int>(0, 7) != 0;
-        playHead.playing = in.ConsumeBool();
+        transport.providesPosition = in.ConsumeIntegralInRange<int>(0, 7) != 0;
+        transport.isPlaying = in.ConsumeBool();
         if (in.ConsumeBool())
             // Odd tempos come one time in six: a huge one makes every sample a step, which
             // makes a block hundreds of times as costly and would slow the whole run down.
-            playHead.bpm = oddOrOrdinaryDouble(in, 1.0, 999.0, 6);
+            transport.bpm = oddOrOrdinaryDouble(in, 1.0, 999.0, 6);
         else
-            playHead.bpm.reset();
+            transport.bpm.reset();
         if (in.ConsumeBool())
-            playHead.timeSignature =
+            transport.timeSignature =
                 juce::AudioPlayHead::TimeSignature{oddOrOrdinaryInt(in, 1, 32), oddOrOrdinaryInt(in, 1, 32)};
         else
-            playHead.timeSignature.reset();
+            transport.timeSignature.reset();
         if (in.ConsumeBool())
-            playHead.ppq = oddOrOrdinaryDouble(in, -16.0, 4096.0);
+            transport.ppqPosition = oddOrOrdinaryDouble(in, -16.0, 4096.0);
         else
-            playHead.ppq.reset();
+            transport.ppqPosition.reset();
     }
 
     void prepareAgain()
@@ -243,7 +220,7 @@ private:
         const auto fault = checker.checkBlock(input, midi, numSamples);
         fuzzing::require(fault.empty(), fault);
         checkHeldNotes();
-        advancePosition(numSamples);
+        transport.advance(numSamples, rate);
     }
 
     /** The chord holds at most one of each of the 128 MIDI notes. */
@@ -256,26 +233,15 @@ private:
             fuzzing::require(note >= 0 && note < 128, "a held note that is no MIDI note", note, 0);
     }
 
-    void advancePosition(int numSamples)
-    {
-        if (playHead.playing && playHead.ppq && playHead.bpm && std::isfinite(*playHead.ppq) &&
-            std::isfinite(*playHead.bpm))
-            *playHead.ppq += numSamples / rate * *playHead.bpm / 60.0;
-    }
-
     /** Releases every key and stops the transport, as a host does at the end of a song. */
     void finish()
     {
-        playHead.providesPosition = true;
-        playHead.bpm = 120.0;
-        playHead.timeSignature = juce::AudioPlayHead::TimeSignature{4, 4};
-        playHead.ppq = 0.0;
-        playHead.playing = true;
+        transport = testhost::TransportState::playingAt(0, rate);
         juce::MidiBuffer release;
         for (int note = 0; note < 128; ++note)
             release.addEvent(juce::MidiMessage::noteOff(1, note, juce::uint8(64)), 0);
         play(release, 512, 2);
-        playHead.playing = false;
+        transport.isPlaying = false;
         juce::MidiBuffer none;
         play(none, 512, 2);
         const auto fault = checker.checkNothingSounds();
@@ -284,7 +250,8 @@ private:
 
     FuzzedDataProvider& in;
     PluginProcessor processor;
-    FuzzedPlayHead playHead;
+    testhost::ScriptedPlayHead playHead;
+    testhost::TransportState& transport = playHead.state;
     MidiStreamChecker checker;
     double rate = 44100.0;
 

@@ -10,16 +10,6 @@
 #include <cmath>
 #include <limits>
 
-namespace testhost
-{
-void PrintTo(const MidiEvent& event, std::ostream* out)
-{
-    *out << "@" << event.sample << ":";
-    for (auto byte : event.bytes)
-        *out << " " << int(byte);
-}
-} // namespace testhost
-
 using testhost::HostedPlugin;
 using testhost::MidiEvent;
 
@@ -46,8 +36,7 @@ std::unique_ptr<HostedPlugin> loadNoteweft(double sampleRate, int blockSize)
     return host;
 }
 
-const std::vector<MidiEvent> cMajor{MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64),
-                                    MidiEvent::noteOn(0, 67)};
+const std::vector<MidiEvent> cMajor = testhost::chordOn(0, {60, 64, 67});
 
 std::vector<MidiEvent> releaseOf(const std::vector<MidiEvent>& chord)
 {
@@ -99,12 +88,9 @@ std::vector<MidiEvent> playBlocks(HostedPlugin& host, int numBlocks, int blockSi
     auto& state = host.playHead.state;
     for (int i = 0; i < numBlocks; ++i)
     {
-        for (auto& event : host.processBlock(blockSize, i == 0 ? firstBlockInput : std::vector<MidiEvent>{}))
-        {
-            event.sample += static_cast<std::int64_t>(i) * blockSize;
-            output.push_back(event);
-        }
-        state.timeInSamples += blockSize;
+        host.playBlock(static_cast<std::int64_t>(i) * blockSize, blockSize,
+                       i == 0 ? firstBlockInput : std::vector<MidiEvent>{}, output);
+        state.timeInSamples = state.timeInSamples.value_or(0) + blockSize;
         const double bpm = state.bpm && std::isfinite(*state.bpm) && *state.bpm > 0 ? *state.bpm : 120.0;
         if (state.isPlaying && state.ppqPosition && std::isfinite(*state.ppqPosition))
             *state.ppqPosition += blockSize / host.getSampleRate() * bpm / 60.0;

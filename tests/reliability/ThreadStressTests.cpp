@@ -1,4 +1,5 @@
 #include "MidiStreamChecker.h"
+#include "ScriptedPlayHead.h"
 #include "StateFixture.h"
 
 #include "AlgorithmType.h"
@@ -16,37 +17,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
-
-/** A transport that plays at 140 BPM in 4/4 and advances one block per call of `advance`;
-    it is read and moved on the audio thread only. */
-class SteadyPlayHead final : public juce::AudioPlayHead
-{
-public:
-    bool playing = true;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying(playing);
-        info.setBpm(bpm);
-        info.setTimeSignature(TimeSignature{4, 4});
-        info.setPpqPosition(ppq);
-        info.setTimeInSamples(samples);
-        return info;
-    }
-
-    void advance(int numSamples)
-    {
-        samples += numSamples;
-        if (playing)
-            ppq += numSamples / sampleRate * bpm / 60.0;
-    }
-
-private:
-    static constexpr double bpm = 140.0;
-    double ppq = 0.0;
-    juce::int64 samples = 0;
-};
 
 /** Plays a C major chord, held for 20 blocks of every 24, at the pace of a real audio device,
     until told to stop; then releases the keys, stops the transport and reports the first fault
@@ -104,7 +74,7 @@ private:
         juce::MidiBuffer release;
         releaseChord(release);
         play(release, blockSize);
-        playHead.playing = false;
+        playHead.state.isPlaying = false;
         juce::MidiBuffer none;
         play(none, blockSize);
         if (failure.empty())
@@ -124,7 +94,7 @@ private:
         auto fault = checker.checkBlock(input, midi, numSamples);
         if (failure.empty())
             failure = std::move(fault);
-        playHead.advance(numSamples);
+        playHead.state.advance(numSamples, sampleRate);
         noteOnsPlayed.store(checker.noteOnCount());
         blocks.fetch_add(1);
     }
@@ -132,7 +102,8 @@ private:
     static constexpr int chord[] = {60, 64, 67};
 
     PluginProcessor& processor;
-    SteadyPlayHead playHead;
+    // Plays at 140 BPM in 4/4; it is read and moved on the audio thread only.
+    testhost::ScriptedPlayHead playHead{testhost::TransportState::playingAt(0, sampleRate, 140.0)};
     MidiStreamChecker checker;
     juce::AudioBuffer<float> buffer{2, blockSize};
     std::string failure;

@@ -83,53 +83,11 @@ juce::String lv2PluginUri(const juce::File& bundle)
 }
 } // namespace
 
-juce::Optional<juce::AudioPlayHead::PositionInfo> ScriptedPlayHead::getPosition() const
-{
-    if (!state.providesPosition)
-        return {};
-
-    PositionInfo info;
-    info.setIsPlaying(state.isPlaying);
-    info.setIsLooping(state.isLooping);
-    info.setTimeInSamples(state.timeInSamples);
-    if (state.bpm)
-        info.setBpm(*state.bpm);
-    if (state.timeSignature)
-        info.setTimeSignature(*state.timeSignature);
-    if (state.ppqPosition)
-        info.setPpqPosition(*state.ppqPosition);
-    if (state.ppqPositionOfLastBarStart)
-        info.setPpqPositionOfLastBarStart(*state.ppqPositionOfLastBarStart);
-    return info;
-}
-
-juce::MidiMessage MidiEvent::toMessage() const
-{
-    return juce::MidiMessage(bytes.data(), static_cast<int>(bytes.size()), static_cast<double>(sample));
-}
-
-MidiEvent MidiEvent::noteOn(std::int64_t sample, int note, int velocity, int channel)
-{
-    return {sample,
-            {static_cast<std::uint8_t>(0x90 | ((channel - 1) & 0x0f)), static_cast<std::uint8_t>(note),
-             static_cast<std::uint8_t>(velocity)}};
-}
-
-MidiEvent MidiEvent::noteOff(std::int64_t sample, int note, int channel)
-{
-    return {sample,
-            {static_cast<std::uint8_t>(0x80 | ((channel - 1) & 0x0f)), static_cast<std::uint8_t>(note), 0}};
-}
-
-bool operator==(const MidiEvent& a, const MidiEvent& b)
-{
-    return a.sample == b.sample && a.bytes == b.bytes;
-}
-
 juce::File HostedPlugin::defaultBundle()
 {
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable("NOTEWEFT_VST3", {});
-    return loadableFile(fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String(NOTEWEFT_VST3_BUNDLE_PATH));
+    return loadableFile(fromEnvironment.isNotEmpty() ? fromEnvironment
+                                                     : juce::String(NOTEWEFT_VST3_BUNDLE_PATH));
 }
 
 juce::File HostedPlugin::loadableFile(const juce::String& bundlePath)
@@ -139,7 +97,8 @@ juce::File HostedPlugin::loadableFile(const juce::String& bundlePath)
     const auto path = bundlePath.startsWithChar('/') ? "Z:" + bundlePath : bundlePath;
     const juce::File bundle(path.replaceCharacter('/', '\\'));
     // JUCE's Windows VST3 hosting opens the module file itself, not the bundle folder.
-    const auto module = bundle.getChildFile("Contents").getChildFile("x86_64-win").getChildFile(bundle.getFileName());
+    const auto module =
+        bundle.getChildFile("Contents").getChildFile("x86_64-win").getChildFile(bundle.getFileName());
     return bundle.isDirectory() && module.existsAsFile() ? module : bundle;
 #else
     return juce::File(bundlePath);
@@ -265,21 +224,21 @@ void HostedPlugin::usePlayHead(bool shouldUse)
 
 std::vector<MidiEvent> HostedPlugin::processBlock(int numSamples, const std::vector<MidiEvent>& input)
 {
+    std::vector<MidiEvent> output;
+    playBlock(0, numSamples, input, output);
+    return output;
+}
+
+void HostedPlugin::playBlock(std::int64_t blockStart, int numSamples, const std::vector<MidiEvent>& input,
+                             std::vector<MidiEvent>& output)
+{
     midi.clear();
     for (const auto& event : input)
         midi.addEvent(event.bytes.data(), static_cast<int>(event.bytes.size()),
                       static_cast<int>(event.sample));
 
     processBlock(numSamples, midi);
-
-    std::vector<MidiEvent> output;
-    for (const auto metadata : midi)
-    {
-        const auto* data = metadata.data;
-        output.push_back(
-            {metadata.samplePosition, std::vector<std::uint8_t>(data, data + metadata.numBytes)});
-    }
-    return output;
+    appendEvents(midi, blockStart, output);
 }
 
 void HostedPlugin::processBlock(int numSamples, juce::MidiBuffer& blockMidi)
@@ -418,11 +377,7 @@ std::vector<MidiEvent> play(HostedPlugin& host, const Passage& passage, int bloc
             blockInput.push_back(std::move(event));
         }
 
-        for (auto& event : host.processBlock(length, blockInput))
-        {
-            event.sample += start;
-            output.push_back(std::move(event));
-        }
+        host.playBlock(start, length, blockInput, output);
     }
     return output;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "MidiEvent.h"
+#include "ScriptedPlayHead.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
@@ -12,52 +15,6 @@
     play head and MIDI, recording the MIDI that comes out with its sample positions. */
 namespace testhost
 {
-/** What the play head reports for the next block. Fields left empty are reported as missing. */
-struct TransportState
-{
-    bool providesPosition = true; // false: the play head answers with no information at all
-    bool isPlaying = false;
-    bool isLooping = false;
-    std::optional<double> bpm = 120.0;
-    std::optional<juce::AudioPlayHead::TimeSignature> timeSignature =
-        juce::AudioPlayHead::TimeSignature{4, 4};
-    std::optional<double> ppqPosition = 0.0;
-    // Where the bar that holds the position started, in quarter notes; a host that follows a
-    // metre map reports it.
-    std::optional<double> ppqPositionOfLastBarStart;
-    std::int64_t timeInSamples = 0;
-};
-
-class ScriptedPlayHead final : public juce::AudioPlayHead
-{
-public:
-    TransportState state;
-
-    juce::Optional<PositionInfo> getPosition() const override;
-};
-
-/** One MIDI event at a sample position (within a block, or from the start of a passage). */
-struct MidiEvent
-{
-    std::int64_t sample = 0;
-    std::vector<std::uint8_t> bytes;
-
-    juce::MidiMessage toMessage() const;
-    bool isNoteOn() const { return bytes.size() == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0; }
-    bool isNoteOff() const
-    {
-        return bytes.size() == 3 &&
-               ((bytes[0] & 0xf0) == 0x80 || ((bytes[0] & 0xf0) == 0x90 && bytes[2] == 0));
-    }
-    int noteNumber() const { return bytes.size() > 1 ? bytes[1] : -1; }
-    int velocity() const { return bytes.size() > 2 ? bytes[2] : -1; }
-
-    static MidiEvent noteOn(std::int64_t sample, int note, int velocity = 100, int channel = 1);
-    static MidiEvent noteOff(std::int64_t sample, int note, int channel = 1);
-};
-
-bool operator==(const MidiEvent& a, const MidiEvent& b);
-
 class HostedPlugin
 {
 public:
@@ -95,6 +52,12 @@ public:
     /** Processes one block of `numSamples` with the given input events (block-relative
         positions) and returns what the plug-in put out, block-relative. */
     std::vector<MidiEvent> processBlock(int numSamples, const std::vector<MidiEvent>& input = {});
+
+    /** Processes one block that starts `blockStart` samples into a passage, with the given
+        input events (block-relative), and appends what the plug-in put out to `output`, its
+        positions counted from the passage's start. */
+    void playBlock(std::int64_t blockStart, int numSamples, const std::vector<MidiEvent>& input,
+                   std::vector<MidiEvent>& output);
 
     /** Processes one block with the events in `midi` (block-relative) and leaves what the
         plug-in put out in it. Allocates nothing once the buffer has grown. */

@@ -65,7 +65,7 @@ public:
         return samples;
     }
 
-    BlockTransport transportAt(std::int64_t sample, bool playing) const
+    testhost::TransportState transportAt(std::int64_t sample, bool playing) const
     {
         // A change takes effect from the sample it was rounded to, also where that sample's
         // own tick, read back, falls a hair before the change.
@@ -74,12 +74,12 @@ public:
         const double tick = std::max(tickAtSample(sample), 0.0);
         const double ticksPerQuarter = tempoMap.getTicksPerQuarterNote();
 
-        BlockTransport transport;
+        testhost::TransportState transport;
         transport.isPlaying = playing;
         transport.ppqPosition = tick / ticksPerQuarter;
         transport.bpm = tempo.beatsPerMinute;
-        transport.numerator = signature.numerator;
-        transport.denominator = signature.denominator;
+        transport.timeSignature =
+            juce::AudioPlayHead::TimeSignature{signature.numerator, signature.denominator};
         transport.ppqPositionOfLastBarStart =
             tempoMap.lastBarStartTick(std::max(tick, signature.tick)) / ticksPerQuarter;
         transport.timeInSamples = sample;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptedPlayHead.h"
 #include "TempoMap.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -9,25 +10,14 @@
 #include <optional>
 #include <vector>
 
-/** What the play head reports for one block. */
-struct BlockTransport
-{
-    bool isPlaying = true;
-    double ppqPosition = 0.0;
-    double bpm = 120.0;
-    int numerator = 4;
-    int denominator = 4;
-    std::optional<double> ppqPositionOfLastBarStart;
-    std::int64_t timeInSamples = 0;
-};
-
 /** Whatever processes the blocks of a render: normally a hosted plug-in. It receives the
     block's input events in `midi` (block-relative) and leaves its output there. */
 class BlockProcessor
 {
 public:
     virtual ~BlockProcessor() = default;
-    virtual void processBlock(const BlockTransport& transport, int numSamples, juce::MidiBuffer& midi) = 0;
+    virtual void processBlock(const testhost::TransportState& transport, int numSamples,
+                              juce::MidiBuffer& midi) = 0;
 };
 
 /** A note drawn in the piano roll, in file ticks. */

@@ -4,17 +4,6 @@
 
 namespace
 {
-void copyTransport(const BlockTransport& transport, testhost::TransportState& state)
-{
-    state.providesPosition = true;
-    state.isPlaying = transport.isPlaying;
-    state.bpm = transport.bpm;
-    state.timeSignature = juce::AudioPlayHead::TimeSignature{transport.numerator, transport.denominator};
-    state.ppqPosition = transport.ppqPosition;
-    state.ppqPositionOfLastBarStart = transport.ppqPositionOfLastBarStart;
-    state.timeInSamples = transport.timeInSamples;
-}
-
 /** Noteweft's processor, run by this program as a host runs it: prepared, given a play head,
     and handed each block's MIDI buffer exactly as the render built it. */
 class BuiltInPlugin final : public RenderPlugin
@@ -68,9 +57,10 @@ public:
         buffer.setSize(channels, maximumBlockSize);
     }
 
-    void processBlock(const BlockTransport& transport, int numSamples, juce::MidiBuffer& midi) override
+    void processBlock(const testhost::TransportState& transport, int numSamples,
+                      juce::MidiBuffer& midi) override
     {
-        copyTransport(transport, playHead.state);
+        playHead.state = transport;
         buffer.setSize(buffer.getNumChannels(), numSamples, false, false, true);
         buffer.clear();
         processor.processBlock(buffer, midi);
@@ -121,9 +111,10 @@ public:
         host.prepare(sampleRate, maximumBlockSize);
     }
 
-    void processBlock(const BlockTransport& transport, int numSamples, juce::MidiBuffer& midi) override
+    void processBlock(const testhost::TransportState& transport, int numSamples,
+                      juce::MidiBuffer& midi) override
     {
-        copyTransport(transport, host.playHead.state);
+        host.playHead.state = transport;
         host.processBlock(numSamples, midi);
     }
 

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "MidiEvent.h"
+
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <vector>
+
+/** A note as it was played: the samples of its note-on and note-off, its pitch and velocity. */
+struct PlayedNote
+{
+    std::int64_t on = 0;
+    std::int64_t off = -1; // -1 while it has no note-off
+    int note = 0;
+    int velocity = 0;
+    std::int64_t length() const { return off - on; }
+};
+
+/** Pairs note-ons with note-offs into played notes, in the order of their note-ons. A
+    note-off ends the earliest open note of its pitch, whatever the channel; a note-off with
+    no open note is ignored. */
+inline std::vector<PlayedNote> pairNotes(const std::vector<testhost::MidiEvent>& events)
+{
+    std::vector<PlayedNote> notes;
+    std::map<int, std::vector<std::size_t>> open; // pitch -> indices in `notes`, oldest first
+    for (const auto& event : events)
+    {
+        if (event.isNoteOn())
+        {
+            open[event.noteNumber()].push_back(notes.size());
+            notes.push_back({event.sample, -1, event.noteNumber(), event.velocity()});
+        }
+        else if (event.isNoteOff())
+        {
+            auto& waiting = open[event.noteNumber()];
+            if (waiting.empty())
+                continue;
+            notes[waiting.front()].off = event.sample;
+            waiting.erase(waiting.begin());
+        }
+    }
+    return notes;
+}
+
+/** Note-ons minus note-offs for each pitch where they differ: empty when no note is left
+    hanging and no note-off comes without its note-on. */
+inline std::map<int, int> unbalancedNotes(const std::vector<testhost::MidiEvent>& events)
+{
+    std::map<int, int> balance;
+    for (const auto& event : events)
+        if (event.isNoteOn() || event.isNoteOff())
+            balance[event.noteNumber()] += event.isNoteOn() ? 1 : -1;
+    for (auto pitch = balance.begin(); pitch != balance.end();)
+        pitch = pitch->second == 0 ? balance.erase(pitch) : std::next(pitch);
+    return balance;
+}
+
+inline std::vector<int> pitches(const std::vector<PlayedNote>& notes)
+{
+    std::vector<int> result;
+    for (const auto& note : notes)
+        result.push_back(note.note);
+    return result;
+}
+
+inline std::vector<std::int64_t> noteOnSamples(const std::vector<PlayedNote>& notes)
+{
+    std::vector<std::int64_t> result;
+    for (const auto& note : notes)
+        result.push_back(note.on);
+    return result;
+}
