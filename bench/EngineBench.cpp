@@ -11,6 +11,9 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace noteweft
+{
+
 namespace
 {
 
@@ -160,5 +163,6 @@ void passThroughBlock(benchmark::State& state)
 }
 BENCHMARK(passThroughBlock);
 } // namespace
+} // namespace noteweft
 
 BENCHMARK_MAIN();

@@ -9,6 +9,9 @@
 
 #include <iostream>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr int ticksPerQuarter = 480;
@@ -84,9 +87,11 @@ void renderBenchmark(benchmark::State& state, const RenderInput& input, BlockPro
     state.counters["notes_out"] = notes;
 }
 } // namespace
+} // namespace noteweft
 
 int main(int argc, char** argv)
 {
+    using namespace noteweft;
     juce::ScopedJuceInitialiser_GUI framework;
     benchmark::Initialize(&argc, argv);
 

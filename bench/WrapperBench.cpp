@@ -8,6 +8,9 @@
 
 #include <memory>
 
+namespace noteweft
+{
+
 #ifndef NOTEWEFT_PASS_THROUGH_VST3_BUNDLE_PATH
 #define NOTEWEFT_PASS_THROUGH_VST3_BUNDLE_PATH ""
 #endif
@@ -88,5 +91,6 @@ void passThroughChord(benchmark::State& state)
 BENCHMARK(passThroughChord)->Arg(512);
 BENCHMARK(noteweftChord)->Arg(512);
 } // namespace
+} // namespace noteweft
 
 BENCHMARK_MAIN();

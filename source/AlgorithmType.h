@@ -3,6 +3,9 @@
 #include <array>
 #include <optional>
 
+namespace noteweft
+{
+
 /** The numbers held by the "algorithm" setting. Up and Down are older numbers that are
     turned into Linear when selected; no algorithm object reports them. */
 enum AlgorithmType
@@ -35,3 +38,4 @@ inline std::optional<ConvertedAlgorithm> convertOlderAlgorithm(int algorithm) no
 inline constexpr std::array<const char*, 3> algorithmNames{{"Random", "Linear", "Spiral"}};
 inline constexpr std::array<int, 3> algorithmValues{
     {AlgorithmType::Random, AlgorithmType::Linear, AlgorithmType::Spiral}};
+} // namespace noteweft

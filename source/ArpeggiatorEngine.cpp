@@ -11,6 +11,9 @@
 #include <limits>
 #include <utility>
 
+namespace noteweft
+{
+
 namespace
 {
 // A block is planned in parts of at most half a step, so that every step's note is
@@ -358,3 +361,4 @@ void ArpeggiatorEngine::selectAlgorithm(int type)
         chosen->startFresh();
     currentAlgorithm = chosen;
 }
+} // namespace noteweft

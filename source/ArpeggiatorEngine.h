@@ -18,6 +18,9 @@
 #include <optional>
 #include <utility>
 
+namespace noteweft
+{
+
 class AlgorithmBase;
 
 /** What the host the engine runs in needs of it; the processor decides from the host kind. */
@@ -184,3 +187,4 @@ private:
     std::unique_ptr<AlgorithmBase> linearAlgorithm;
     std::unique_ptr<AlgorithmBase> spiralAlgorithm;
 };
+} // namespace noteweft

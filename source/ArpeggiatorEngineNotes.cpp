@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace noteweft
+{
+
 std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(const ScheduledNote& planned,
                                                                               int noteOnOffset)
 {
@@ -96,3 +99,4 @@ double ArpeggiatorEngine::getGate(double step) const
     }
     return double(gate);
 }
+} // namespace noteweft

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <optional>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr double defaultTempo = 120.0;
@@ -284,3 +287,4 @@ void ArpeggiatorEngine::advanceFreeRunningClock(int numSamples)
     else
         freeRunSamples += numSamples - freeRunStartOffset;
 }
+} // namespace noteweft

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace noteweft
+{
+
 /** A juce::Value source that keeps its value in an atomic of the setting's own type.
 
     Writers and listeners on the message thread use the ordinary juce::Value interface and
@@ -13,11 +16,10 @@
     audio thread reads the atomic directly, with no juce::var, lock or allocation, and
     writes through storeFromAudioThread, whose change message is sent later from the
     message thread by deliverPendingChange. */
-template <typename T>
-class AtomicValueSource final : public juce::Value::ValueSource
+template <typename T> class AtomicValueSource final : public juce::Value::ValueSource
 {
-    static_assert(std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t>
-                  || std::is_same_v<T, std::int64_t>);
+    static_assert(std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> ||
+                  std::is_same_v<T, std::int64_t>);
 
 public:
     explicit AtomicValueSource(T initialValue) : current(initialValue) {}
@@ -69,14 +71,10 @@ private:
 
 /** One algorithm setting: a juce::Value for the message thread (editor, state, listeners)
     over an atomic that the audio thread reads and writes without locking. */
-template <typename T>
-class Setting
+template <typename T> class Setting
 {
 public:
-    explicit Setting(T initialValue)
-        : source(new AtomicValueSource<T>(initialValue)), value(source)
-    {
-    }
+    explicit Setting(T initialValue) : source(new AtomicValueSource<T>(initialValue)), value(source) {}
 
     Setting(const Setting&) = delete;
     Setting& operator=(const Setting&) = delete;
@@ -100,3 +98,4 @@ private:
     AtomicValueSource<T>* source; // owned by value (reference-counted)
     juce::Value value;
 };
+} // namespace noteweft

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+namespace noteweft
+{
+
 /** The options of the Random note order. */
 struct RandomOptions
 {
@@ -33,7 +36,7 @@ struct SpiralOptions
     defaults are those of a new plug-in instance. */
 struct EngineSettings
 {
-    int speedIndex = 8;    // into noteValues: "1/8"
+    int speedIndex = 8; // into noteValues: "1/8"
     SpeedType speedType = SpeedType::note;
     float speedBar = 8.0f; // steps per bar
     float speedMsec = 250.0f;
@@ -50,3 +53,4 @@ struct EngineSettings
     LinearOptions linear;
     SpiralOptions spiral;
 };
+} // namespace noteweft

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 
+namespace noteweft
+{
+
 /** An ordered list with fixed storage, so that the audio thread never allocates. Adding to
     a full list fails and reports it; the caller decides what is safe to do instead. */
 template <typename Item, int Capacity> class FixedCapacityList
@@ -65,3 +68,4 @@ private:
     std::array<Item, Capacity> items{};
     int count = 0;
 };
+} // namespace noteweft

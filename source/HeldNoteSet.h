@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 
+namespace noteweft
+{
+
 /** An ascending set of note numbers without duplicates, with fixed storage so that adding
     and removing never allocate on the audio thread. It holds at most `capacity` numbers,
     one for every MIDI note; an addition to a full set is ignored. */
@@ -69,3 +72,4 @@ private:
     std::array<int, capacity> notes{};
     int count = 0;
 };
+} // namespace noteweft

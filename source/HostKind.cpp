@@ -1,5 +1,8 @@
 #include "HostKind.h"
 
+namespace noteweft
+{
+
 juce::PluginHostType::HostType hostTypeForExecutable(juce::PluginHostType::HostType frameworkAnswer,
                                                      const juce::String& executableName)
 {
@@ -22,20 +25,21 @@ bool isCubase(juce::PluginHostType::HostType type) noexcept
 {
     switch (type)
     {
-        case juce::PluginHostType::SteinbergCubase4:
-        case juce::PluginHostType::SteinbergCubase5:
-        case juce::PluginHostType::SteinbergCubase5Bridged:
-        case juce::PluginHostType::SteinbergCubase6:
-        case juce::PluginHostType::SteinbergCubase7:
-        case juce::PluginHostType::SteinbergCubase8:
-        case juce::PluginHostType::SteinbergCubase8_5:
-        case juce::PluginHostType::SteinbergCubase9:
-        case juce::PluginHostType::SteinbergCubase9_5:
-        case juce::PluginHostType::SteinbergCubase10:
-        case juce::PluginHostType::SteinbergCubase10_5:
-        case juce::PluginHostType::SteinbergCubaseGeneric:
-            return true;
-        default:
-            return false;
+    case juce::PluginHostType::SteinbergCubase4:
+    case juce::PluginHostType::SteinbergCubase5:
+    case juce::PluginHostType::SteinbergCubase5Bridged:
+    case juce::PluginHostType::SteinbergCubase6:
+    case juce::PluginHostType::SteinbergCubase7:
+    case juce::PluginHostType::SteinbergCubase8:
+    case juce::PluginHostType::SteinbergCubase8_5:
+    case juce::PluginHostType::SteinbergCubase9:
+    case juce::PluginHostType::SteinbergCubase9_5:
+    case juce::PluginHostType::SteinbergCubase10:
+    case juce::PluginHostType::SteinbergCubase10_5:
+    case juce::PluginHostType::SteinbergCubaseGeneric:
+        return true;
+    default:
+        return false;
     }
 }
+} // namespace noteweft

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace noteweft
+{
+
 /** The host application, as the framework's host detection reports it. Where the framework
     does not know REAPER or Cubase on this platform (its Linux branch knows neither), the
     same executable-name rules are applied here. */
@@ -13,3 +16,4 @@ juce::PluginHostType::HostType hostTypeForExecutable(juce::PluginHostType::HostT
                                                      const juce::String& executableName);
 
 bool isCubase(juce::PluginHostType::HostType type) noexcept;
+} // namespace noteweft

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 
+namespace noteweft
+{
+
 /** How many note-ons of each pitch are still waiting for their note-off. Sequencers overlap
     notes of one pitch (a legato chord change), so a pitch stays held until its last note-off,
     not its first. Channels are not told apart. A count stops growing at `maximumCount`, so no
@@ -45,3 +48,4 @@ private:
 
     std::array<std::uint8_t, 128> counts{};
 };
+} // namespace noteweft

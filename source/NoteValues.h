@@ -2,6 +2,9 @@
 
 #include <array>
 
+namespace noteweft
+{
+
 /** A note value that sets the step length: its display name and its length in quarter notes. */
 struct NoteValue
 {
@@ -32,3 +35,4 @@ enum class SpeedType : int
 };
 
 inline constexpr const char* defaultNoteValueName = "1/8";
+} // namespace noteweft

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 
+namespace noteweft
+{
+
 /** Writes three-byte channel messages into a MidiBuffer that may already hold other events.
     JUCE's addEvent searches the buffer from its start for the place of every new event, so a
     block with many events costs time quadratic in their number; a host tempo so high that
@@ -65,3 +68,4 @@ private:
     int cursor = 0; // byte offset just after the last event written; all before lie at or before cursorTime
     int cursorTime = std::numeric_limits<int>::min();
 };
+} // namespace noteweft

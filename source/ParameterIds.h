@@ -1,5 +1,8 @@
 #pragma once
 
+namespace noteweft
+{
+
 /** The IDs of the host parameters, in the order hosts see them. Saved states and automation
     refer to the parameters by these IDs, so they never change. */
 namespace ParameterIDs
@@ -16,3 +19,4 @@ inline constexpr const char* speedType = "speed_type";
 inline constexpr const char* speedBar = "speed_bar";
 inline constexpr const char* speedMsec = "speed_msec";
 } // namespace ParameterIDs
+} // namespace noteweft

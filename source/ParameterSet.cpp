@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace noteweft
+{
+
 namespace
 {
 template <typename Parameter, typename... Args>
@@ -125,3 +128,4 @@ juce::AudioProcessorValueTreeState::ParameterLayout ParameterSet::createLayout()
                              1000.0f, 250.0f));
     return layout;
 }
+} // namespace noteweft

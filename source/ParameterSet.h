@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace noteweft
+{
+
 /** The settings of the Random note order. */
 struct RandomParameters
 {
@@ -88,3 +91,4 @@ juce::NormalisableRange<float> makeSpeedBarRange();
 
 /** A value as a plain decimal number without trailing zeros ("8", "16.5"). */
 juce::String formatWithoutTrailingZeros(float value);
+} // namespace noteweft

@@ -2,9 +2,13 @@
 
 #include <cstdint>
 
+namespace noteweft
+{
+
 /** A note-off for a note already sent, waiting for its end time. */
 struct PendingNoteOff
 {
     int note = 0;              // as the algorithm returned it; its low 7 bits are sent
     std::int64_t endTicks = 0; // on the engine's sample clock
 };
+} // namespace noteweft

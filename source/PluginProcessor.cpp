@@ -4,6 +4,9 @@
 #include "StateDocument.h"
 #include "gui/PluginEditor.h"
 
+namespace noteweft
+{
+
 namespace
 {
 // How often the message thread forwards change messages of settings that the audio
@@ -123,8 +126,9 @@ void PluginProcessor::timerCallback()
 {
     parameterSet.deliverPendingChanges();
 }
+} // namespace noteweft
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new PluginProcessor();
+    return new noteweft::PluginProcessor();
 }

@@ -9,6 +9,9 @@
 
 #include <atomic>
 
+namespace noteweft
+{
+
 /** The plug-in object the host creates: its identity, its answers to the host, its
     parameters and state, and the arpeggiator engine that handles every block. */
 class PluginProcessor final : public juce::AudioProcessor, private juce::Timer
@@ -62,3 +65,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
 };
+} // namespace noteweft

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+namespace noteweft
+{
+
 /** A note planned but not yet sent. */
 struct ScheduledNote
 {
@@ -11,3 +14,4 @@ struct ScheduledNote
         starts a new count, so that the note orders can tell a renumbering from a jump. */
     std::uint32_t stepCount = 0;
 };
+} // namespace noteweft

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+namespace noteweft
+{
+
 namespace Names = StateDocument::Names;
 
 namespace
@@ -140,3 +143,4 @@ void writeBlock(ParameterSet& parameters, juce::MemoryBlock& destination)
     juce::AudioProcessor::copyXmlToBinary(*create(parameters), destination);
 }
 } // namespace StateDocument
+} // namespace noteweft

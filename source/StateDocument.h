@@ -4,6 +4,9 @@
 
 #include <memory>
 
+namespace noteweft
+{
+
 class ParameterSet;
 
 /** The document that the host keeps in its project: a "Vorda-Preset" root of version 2
@@ -44,3 +47,4 @@ bool applyBlock(const void* data, int sizeInBytes, ParameterSet& parameters);
 /** The block for the present values. */
 void writeBlock(ParameterSet& parameters, juce::MemoryBlock& destination);
 } // namespace StateDocument
+} // namespace noteweft

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+namespace noteweft
+{
+
 /** The host's position and the step clock of the current block. Positions are in steps:
     one step is one arpeggio note slot, `stepLength` quarter notes long. Times that outlive
     a block are counted on the engine's sample clock (samples processed since the engine
@@ -78,3 +81,4 @@ struct TransportInfo
     double stepLength = 1.0;          // quarter notes
     StepOrigin origin;
 };
+} // namespace noteweft

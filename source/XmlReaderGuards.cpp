@@ -6,6 +6,9 @@
 #include <iterator>
 #include <optional>
 
+namespace noteweft
+{
+
 namespace
 {
 /** Whether the bytes, up to the first zero byte or `length`, are well-formed UTF-8: no
@@ -191,3 +194,4 @@ std::unique_ptr<juce::XmlElement> readBlock(const void* data, int sizeInBytes)
     return document;
 }
 } // namespace XmlReaderGuards
+} // namespace noteweft

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+namespace noteweft
+{
+
 /** Reads the document of a saved block without exposing JUCE 7.0.5's XML reader to input it
     mishandles. That reader reads past the end of text that is not well-formed UTF-8 or ends
     in a cut-short reference, hangs on a processing instruction inside an element, reads
@@ -16,3 +19,4 @@ namespace XmlReaderGuards
     block is not one this plug-in could have written safely. */
 std::unique_ptr<juce::XmlElement> readBlock(const void* data, int sizeInBytes);
 } // namespace XmlReaderGuards
+} // namespace noteweft

@@ -4,6 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace noteweft
+{
+
 namespace
 {
 class PassThroughProcessor final : public juce::AudioProcessor
@@ -37,8 +40,9 @@ public:
     void setStateInformation(const void*, int) override {}
 };
 } // namespace
+} // namespace noteweft
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new PassThroughProcessor();
+    return new noteweft::PassThroughProcessor();
 }

@@ -2,6 +2,9 @@
 
 #include "../HeldNoteSet.h"
 
+namespace noteweft
+{
+
 /** A note-order algorithm: which held note the arpeggiator plays at a step.
 
     Its methods run on the audio thread and must not allocate or lock. Each algorithm reads
@@ -30,3 +33,4 @@ public:
         settings: switching to an algorithm starts it afresh. */
     virtual void startFresh() = 0;
 };
+} // namespace noteweft

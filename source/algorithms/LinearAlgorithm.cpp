@@ -4,6 +4,9 @@
 #include "../EngineSettings.h"
 #include "StepNumber.h"
 
+namespace noteweft
+{
+
 namespace
 {
 // The remainder as a number from 0 to divisor - 1, also for negative values.
@@ -81,3 +84,4 @@ int LinearAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool
         folded = count - 1 - folded;
     return heldNotes[int(folded)];
 }
+} // namespace noteweft

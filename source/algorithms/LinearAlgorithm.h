@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+namespace noteweft
+{
+
 struct LinearOptions;
 
 /** Plays the held notes in pitch order: up, down, or back and forth (zigzag, turning at
@@ -31,3 +34,4 @@ private:
     std::int32_t position = -1; // pattern position of the previous note, before folding
     std::int32_t lastStep = 0;  // step of the previous call that had two or more notes
 };
+} // namespace noteweft

@@ -4,6 +4,9 @@
 #include "../EngineSettings.h"
 #include "../random/HashRandom.h"
 
+namespace noteweft
+{
+
 RandomAlgorithm::RandomAlgorithm(const RandomOptions& optionsToUse) noexcept : options(optionsToUse)
 {
     loadSettings();
@@ -64,3 +67,4 @@ void RandomAlgorithm::startFresh() noexcept
     reset();
     loadSettings();
 }
+} // namespace noteweft

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+namespace noteweft
+{
+
 struct RandomOptions;
 
 /** Plays the held notes in a random order that the key and the step number make
@@ -33,3 +36,4 @@ private:
     HeldNoteSet pool; // the held notes not yet dealt in this cycle (with replace: all of them)
     int lastNote = -1;
 };
+} // namespace noteweft

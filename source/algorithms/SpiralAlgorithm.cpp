@@ -4,6 +4,9 @@
 #include "../EngineSettings.h"
 #include "StepNumber.h"
 
+namespace noteweft
+{
+
 namespace
 {
 /** Values only a damaged saved state can hold play as the defaults: "In" from the top. */
@@ -138,3 +141,4 @@ void SpiralAlgorithm::appendOutwardWalk(int numNotes, int firstIndex) noexcept
     for (int i = firstIndex; i < numNotes; ++i)
         sequence[static_cast<std::size_t>(sequenceLength++)] = inwardPosition(numNotes - 1 - i, numNotes);
 }
+} // namespace noteweft

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 
+namespace noteweft
+{
+
 struct SpiralOptions;
 
 /** Plays the held notes alternately from the two ends of the chord: from the outside in
@@ -57,3 +60,4 @@ private:
     std::array<int, maxSequenceLength> sequence{};
     int sequenceLength = 0; // 0: build the figure at the next note
 };
+} // namespace noteweft

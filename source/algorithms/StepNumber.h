@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+namespace noteweft
+{
+
 /** A step number as a whole 32-bit number: steps beyond the range saturate instead of
     overflowing, and NaN counts as 0. */
 inline std::int32_t wholeStepNumber(double step) noexcept
@@ -15,3 +18,4 @@ inline std::int32_t wholeStepNumber(double step) noexcept
         return std::numeric_limits<std::int32_t>::max();
     return std::int32_t(step);
 }
+} // namespace noteweft

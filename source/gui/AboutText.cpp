@@ -1,5 +1,8 @@
 #include "AboutText.h"
 
+namespace noteweft
+{
+
 namespace
 {
 const char* const licenceNotice =
@@ -40,3 +43,4 @@ const juce::String& getAboutText()
 {
     return aboutText;
 }
+} // namespace noteweft

@@ -2,6 +2,9 @@
 
 #include "AlgorithmType.h"
 
+namespace noteweft
+{
+
 AlgoChoiceComponent::AlgoChoiceComponent() : juce::ChoicePropertyComponent("Algorithm")
 {
     for (const auto* name : algorithmNames)
@@ -28,3 +31,4 @@ int AlgoChoiceComponent::getIndex() const
     const auto found = indexByAlgorithm.find(static_cast<int>(boundValue.getValue()));
     return found != indexByAlgorithm.end() ? found->second : -1;
 }
+} // namespace noteweft

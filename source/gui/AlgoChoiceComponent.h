@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <map>
 
+namespace noteweft
+{
+
 /** The algorithm selector. Its entries are the algorithms the editor offers; `boundValue`,
     which the owner makes refer to the "algorithm" setting, holds the algorithm number, not
     the entry index. */
@@ -30,3 +33,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AlgoChoiceComponent)
 };
+} // namespace noteweft

@@ -4,6 +4,9 @@
 #include "ParameterSet.h"
 #include "widgets/GridDefaults.h"
 
+namespace noteweft
+{
+
 AlgorithmComponent::AlgorithmComponent(ParameterSet& parameterSet)
     : settings(parameterSet), randomOptions(parameterSet), linearOptions(parameterSet.linearParameters),
       spiralOptions(parameterSet.spiralParameters)
@@ -81,3 +84,4 @@ void AlgorithmComponent::resized()
                        .withMargin(juce::GridItem::Margin(0.0f, 5.0f, 0.0f, 5.0f)));
     grid.performLayout(getLocalBounds());
 }
+} // namespace noteweft

@@ -7,6 +7,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace noteweft
+{
+
 class ParameterSet;
 
 /** The algorithm band: the selector above, the options of the selected algorithm below. */
@@ -35,3 +38,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AlgorithmComponent)
 };
+} // namespace noteweft

@@ -2,6 +2,9 @@
 
 #include "AboutText.h"
 
+namespace noteweft
+{
+
 HeaderComponent::HeaderComponent()
 {
     titleLabel.setText(JucePlugin_Name, juce::dontSendNotification);
@@ -73,3 +76,4 @@ void HeaderComponent::resized()
     titleLabel.setSize(200, getHeight() - 10);
     titleLabel.setCentrePosition(juce::roundToInt(getWidth() * 0.5), juce::roundToInt(getHeight() * 0.5));
 }
+} // namespace noteweft

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace noteweft
+{
+
 /** The title bar of the editor: the product name and the menu with "About". */
 class HeaderComponent : public juce::Component
 {
@@ -30,3 +33,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HeaderComponent)
 };
+} // namespace noteweft

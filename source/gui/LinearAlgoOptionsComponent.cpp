@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr int directionRadioGroup = 1001;
@@ -86,3 +89,4 @@ void LinearAlgoOptionsComponent::resized()
     grid.items.add(juce::GridItem(restartToggle));
     grid.performLayout(getLocalBounds());
 }
+} // namespace noteweft

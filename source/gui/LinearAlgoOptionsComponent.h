@@ -4,6 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace noteweft
+{
+
 struct LinearParameters;
 
 /** Options of the Linear note order: direction (Up or Down), zigzag and restart. */
@@ -24,3 +27,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LinearAlgoOptionsComponent)
 };
+} // namespace noteweft

@@ -2,6 +2,9 @@
 
 #include "PluginProcessor.h"
 
+namespace noteweft
+{
+
 PluginEditor::PluginEditor(PluginProcessor& owner)
     : juce::AudioProcessorEditor(owner), algorithmPanel(owner.getParameterSet()),
       mainPanel(owner.getParameterSet())
@@ -30,3 +33,4 @@ void PluginEditor::resized()
         juce::FlexItem(610.0f, 420.0f, mainPanel).withMargin(juce::FlexItem::Margin(0.0f, 5.0f, 0.0f, 5.0f)));
     column.performLayout(getLocalBounds());
 }
+} // namespace noteweft

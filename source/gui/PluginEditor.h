@@ -6,6 +6,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace noteweft
+{
+
 class PluginProcessor;
 
 /** The plug-in's window: the header, the algorithm band and the main parameter panel,
@@ -27,3 +30,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
 };
+} // namespace noteweft

@@ -5,6 +5,9 @@
 #include "ParameterSet.h"
 #include "widgets/GridDefaults.h"
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr int speedChoiceVerticalMargin = 8;
@@ -162,3 +165,4 @@ void PropertyComponent::resized()
 
     grid.performLayout(getLocalBounds());
 }
+} // namespace noteweft

@@ -10,6 +10,9 @@
 
 #include <memory>
 
+namespace noteweft
+{
+
 class ParameterSet;
 
 /** The main parameter panel: speed with its speed type, probability, gate, velocity and
@@ -87,3 +90,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PropertyComponent)
 };
+} // namespace noteweft

@@ -3,6 +3,9 @@
 #include "ParameterSet.h"
 #include "widgets/GridDefaults.h"
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr float buttonHeightRatio = 0.75f;
@@ -82,3 +85,4 @@ void RandomAlgoOptionsComponent::resized()
     grid.items.add(juce::GridItem(replaceToggle));
     grid.performLayout(getLocalBounds());
 }
+} // namespace noteweft

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+namespace noteweft
+{
+
 class ParameterSet;
 
 /** Options of the Random note order: the key (shown in hexadecimal, renewed by
@@ -37,3 +40,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RandomAlgoOptionsComponent)
 };
+} // namespace noteweft

@@ -2,6 +2,9 @@
 
 #include "NoteValues.h"
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr int comboBoxSideInset = 8;
@@ -39,3 +42,4 @@ int SpeedTypeChoiceComponent::getIndex() const
 {
     return static_cast<int>(value.getValue());
 }
+} // namespace noteweft

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr int startPositionRadioGroup = 1002;
@@ -89,3 +92,4 @@ void SpiralAlgoOptionsComponent::resized()
     grid.items.add(juce::GridItem(directionGroup).withHeight(buttonHeight));
     grid.performLayout(getLocalBounds());
 }
+} // namespace noteweft

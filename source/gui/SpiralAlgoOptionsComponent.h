@@ -5,6 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace noteweft
+{
+
 struct SpiralParameters;
 
 /** Options of the Spiral note order: the starting end (Top or Bottom) and the direction
@@ -27,3 +30,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SpiralAlgoOptionsComponent)
 };
+} // namespace noteweft

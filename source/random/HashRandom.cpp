@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+namespace noteweft
+{
+
 // The text is built straight into the 64-bit words that the SHA-1 compression reads, the
 // first byte in the most significant byte of the first word, and every word is stored
 // whole. Bytes stored one by one and then read as wider words would have to wait until
@@ -259,3 +262,4 @@ juce::Random hashRandom(const char* name, std::int64_t key, double step) noexcep
     const auto seed = std::uint64_t(reverseBytes(words[0])) | (std::uint64_t(reverseBytes(words[1])) << 32);
     return juce::Random(static_cast<juce::int64>(seed));
 }
+} // namespace noteweft

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+namespace noteweft
+{
+
 /** A random source for one decision, made only from what is decided (the name), the 64-bit
     key setting and the step the decision belongs to: the SHA-1 digest of the text
     "name:key-in-hex:step" seeds a juce::Random with its first eight bytes, read
@@ -28,3 +31,4 @@ inline constexpr int suffixCapacity = 48;
     bytes after the text may have been overwritten. */
 int formatSuffix(char (&buffer)[suffixCapacity], std::int64_t key, double step) noexcept;
 } // namespace hashtext
+} // namespace noteweft

@@ -47,6 +47,9 @@ void operator delete(void* memory, std::size_t) noexcept
     std::free(memory);
 }
 
+namespace noteweft
+{
+
 namespace
 {
 /** Drives an algorithm the way the engine does over chord changes and releases. */
@@ -90,3 +93,4 @@ TEST(AlgorithmAllocationTest, NoteOrdersNeverAllocateWhilePlaying)
     EXPECT_EQ(counter.count(), 0);
 }
 } // namespace
+} // namespace noteweft

@@ -5,6 +5,9 @@
 
 #include <vector>
 
+namespace noteweft
+{
+
 /** Asks for one note per step from `firstStep` on, the chord being new at the first call
     when `chordIsNew` is set, as the engine reports a freshly pressed chord. */
 inline std::vector<int> playSteps(AlgorithmBase& algorithm, const HeldNoteSet& chord, int firstStep,
@@ -15,3 +18,4 @@ inline std::vector<int> playSteps(AlgorithmBase& algorithm, const HeldNoteSet& c
         notes.push_back(algorithm.getNextNote(firstStep + i, chord, chordIsNew && i == 0));
     return notes;
 }
+} // namespace noteweft

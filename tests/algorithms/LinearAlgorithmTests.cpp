@@ -7,6 +7,9 @@
 #include <cmath>
 #include <vector>
 
+namespace noteweft
+{
+
 namespace
 {
 const std::vector<int> cMajor{60, 64, 67};
@@ -168,3 +171,4 @@ TEST_F(LinearFixture, HugeOrOddStepsStayInsideTheChord)
         EXPECT_TRUE(note == 60 || note == 64 || note == 67) << step;
     }
 }
+} // namespace noteweft

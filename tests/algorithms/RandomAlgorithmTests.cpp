@@ -13,6 +13,9 @@
 #include <set>
 #include <vector>
 
+namespace noteweft
+{
+
 namespace
 {
 using Notes = std::vector<int>;
@@ -305,3 +308,4 @@ TEST_F(RandomTest, StartFreshBehavesLikeANewObject)
     EXPECT_EQ(random.getType(), AlgorithmType::Random);
 }
 } // namespace
+} // namespace noteweft

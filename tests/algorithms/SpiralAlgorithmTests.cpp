@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace noteweft
+{
+
 namespace
 {
 using Notes = std::vector<int>;
@@ -223,3 +226,4 @@ TEST_F(SpiralTest, EveryChordSizeUpToTheLargestGivesConsistentFigures)
     }
 }
 } // namespace
+} // namespace noteweft

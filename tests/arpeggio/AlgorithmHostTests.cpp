@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <functional>
 
+namespace noteweft
+{
+
 using namespace arptest;
 
 namespace
@@ -114,3 +117,4 @@ TEST(AlgorithmHost, ASwitchTakesEffectAtTheNextBlockAndASwitchBackStartsAfresh)
                                                 64, 67, 71, 60,    // Linear, steps 5 to 8
                                                 71, 60, 67, 64})); // Spiral afresh, steps 9 to 12
 }
+} // namespace noteweft

@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+namespace noteweft
+{
+
 namespace arptest
 {
 using testhost::chordOff;
@@ -142,3 +145,4 @@ inline Passage chordPassage(std::int64_t length, std::initializer_list<int> chor
     return passage;
 }
 } // namespace arptest
+} // namespace noteweft

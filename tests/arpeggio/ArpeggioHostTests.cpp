@@ -9,6 +9,9 @@
 #include <chrono>
 #include <thread>
 
+namespace noteweft
+{
+
 using namespace arptest;
 
 TEST(ArpeggioHost, AChordPlaysOnChannelOneInTimeForEachSpeedType)
@@ -369,3 +372,4 @@ TEST(ArpeggioHost, TheSameRunGivesTheSameMidiOfflineOrInRealTime)
     EXPECT_GT(offline.size(), 20u);
     EXPECT_EQ(offline, render(true));
 }
+} // namespace noteweft

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace noteweft
+{
+
 using namespace arptest;
 
 namespace
@@ -126,3 +129,4 @@ TEST(KeyTiming, KeysChangingInsideBlocksGiveTheSameNotesAtEveryBlockSize)
         }
     }
 }
+} // namespace noteweft

@@ -10,6 +10,9 @@
 #include <functional>
 #include <set>
 
+namespace noteweft
+{
+
 using namespace arptest;
 
 namespace
@@ -356,3 +359,4 @@ TEST(MusicalTiming, BarStepsFallOnBarLinesAfterMetreChanges)
             EXPECT_NEAR(double(ons[i]), double(expected[i]), 1.0) << "note " << i;
     }
 }
+} // namespace noteweft

@@ -4,6 +4,9 @@
 #include <limits>
 #include <vector>
 
+namespace noteweft
+{
+
 namespace
 {
 using Shown = std::vector<juce::Component*>;
@@ -254,3 +257,4 @@ TEST_F(AlgorithmPanel, ClosingUnregistersAndReopeningShowsCurrentSettings)
     EXPECT_EQ(panel.randomOptions.keyLabel.getText(),
               RandomAlgoOptionsComponent::formatKey(settings().randomParameters.key.load()));
 }
+} // namespace noteweft

@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 
+namespace noteweft
+{
+
 /** Dispatches messages for the given time. */
 inline void pumpMessages(int milliseconds = 50)
 {
@@ -69,3 +72,4 @@ inline juce::ComboBox& comboBoxOf(juce::ChoicePropertyComponent& choice)
         throw std::runtime_error("choice component has no combo box");
     return *box;
 }
+} // namespace noteweft

@@ -1,6 +1,9 @@
 #include "EditorTestSupport.h"
 #include "gui/AboutText.h"
 
+namespace noteweft
+{
+
 using EditorWindow = EditorFixture;
 
 TEST_F(EditorWindow, ThreePanelsFillTheFixedWindow)
@@ -117,3 +120,4 @@ TEST_F(EditorOnDesktop, ChoosingAboutTwiceOpensTwoReadOnlyDialogs)
     }
     EXPECT_TRUE(editor->header.menuButton.isEnabled());
 }
+} // namespace noteweft

@@ -1,5 +1,8 @@
 #include "EditorTestSupport.h"
 
+namespace noteweft
+{
+
 namespace
 {
 // Grid bounds are rounded outwards to whole pixels.
@@ -153,3 +156,4 @@ TEST_F(MainPanel, SpeedTypeOutOfRangeKeepsTheSliderShown)
     panel.speedTypeChanged(-1);
     EXPECT_EQ(visibleSpeedSlider(panel), &panel.barSpeedSlider);
 }
+} // namespace noteweft

@@ -5,6 +5,9 @@
 
 #include <vector>
 
+namespace noteweft
+{
+
 namespace
 {
 using Track = juce::Grid::TrackInfo;
@@ -197,3 +200,4 @@ TEST(OverlayComponent, ShowsExactlyOneComponentAndIgnoresBadSelections)
         EXPECT_EQ(third.getBounds(), moved) << index;
     }
 }
+} // namespace noteweft

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr std::int64_t stepSamples = 12000;
@@ -122,3 +125,4 @@ TEST(AlgorithmSelection, TheFirstBlockCreatesTheNamedAlgorithmOrPlaysNothing)
         }
     }
 }
+} // namespace noteweft

@@ -131,6 +131,9 @@ void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
     std::free(memory);
 }
 
+namespace noteweft
+{
+
 namespace
 {
 /** A state block that selects `algorithm`; `option` flips Linear's restart and zigzag and
@@ -255,3 +258,4 @@ TEST(EngineAllocation, TheCounterSeesAllocations)
     counting = false;
     EXPECT_GE(allocations, 1);
 }
+} // namespace noteweft

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace noteweft
+{
+
 namespace
 {
 std::vector<MidiEvent> withoutEngineNotes(const std::vector<MidiEvent>& events)
@@ -79,3 +82,4 @@ TEST(EngineMidi, ARepeatedNoteOnCountsAsAChangeOfTheChord)
         played.push_back(note.note);
     EXPECT_EQ(played, (std::vector<int>{60, 64, 60, 64, 67, 60}));
 }
+} // namespace noteweft

@@ -13,6 +13,9 @@
 #include <functional>
 #include <vector>
 
+namespace noteweft
+{
+
 using testhost::MidiEvent;
 using testhost::TransportState;
 
@@ -107,3 +110,4 @@ public:
     std::vector<MidiEvent> output;
     std::int64_t now = 0;
 };
+} // namespace noteweft

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace noteweft
+{
+
 namespace
 {
 std::vector<std::int64_t> noteOnSamples(const EngineRig& rig)
@@ -427,3 +430,4 @@ TEST(EngineTiming, KeysPressedInTheBlockThatStopsTheTransportComeAfterItsNoteOff
     EXPECT_EQ(notes[5].on, 24064 + 6000);
     EXPECT_EQ(notes[4].off, 24064 + 6000) << "the stop ends the earlier note just before the new one";
 }
+} // namespace noteweft

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <set>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr std::int64_t stepSamples = 12000; // 1/8 at 120 BPM, 48 kHz
@@ -208,3 +211,4 @@ TEST(NoteGeneration, TheSameSettingsGiveTheSameMidiAndAnotherKeyDoesNot)
     EXPECT_EQ(render(12345), render(12345));
     EXPECT_NE(render(12345), render(12346));
 }
+} // namespace noteweft

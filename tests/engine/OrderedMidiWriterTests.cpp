@@ -4,6 +4,9 @@
 
 #include <vector>
 
+namespace noteweft
+{
+
 namespace
 {
 struct Event
@@ -69,3 +72,4 @@ TEST(OrderedMidiWriter, BuildsTheSameBufferAsAddEvent)
         EXPECT_EQ(rawBytes(written), rawBytes(expected)) << testCase.name;
     }
 }
+} // namespace noteweft

@@ -23,6 +23,9 @@
 #include <cstdint>
 #include <limits>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr int maximumBlockSize = 8192;
@@ -265,9 +268,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzing::initialiseFramework();
     return 0;
 }
+} // namespace noteweft
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace noteweft;
     FuzzedDataProvider input(data, size);
     HostSession(input).run();
     fuzzing::deliverMessages();

@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <cstring>
 
+namespace noteweft
+{
+
 namespace
 {
 struct Processors
@@ -67,9 +70,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     processors();
     return 0;
 }
+} // namespace noteweft
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace noteweft;
     if (size == 0)
         return 0;
 

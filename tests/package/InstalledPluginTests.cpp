@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace noteweft
+{
+
 using testhost::HostedPlugin;
 using testhost::MidiEvent;
 
@@ -64,3 +67,4 @@ TEST(InstalledPlugin, Lv2LoadsAndPlaysAHeldNote)
 {
     checkInstalledBundle("NOTEWEFT_INSTALLED_LV2", "LV2");
 }
+} // namespace noteweft

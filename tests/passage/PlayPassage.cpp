@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace noteweft
+{
+
 using testhost::HostedPlugin;
 using testhost::MidiEvent;
 using testhost::Passage;
@@ -159,9 +162,11 @@ std::string formatEvent(const MidiEvent& event)
     return line + '\n';
 }
 } // namespace
+} // namespace noteweft
 
 int main(int argc, char** argv)
 {
+    using namespace noteweft;
     if (argc != 2)
     {
         std::fprintf(stderr, "usage: %s OUTPUT-FILE\n", argv[0]);

@@ -6,6 +6,9 @@
 
 #include <string>
 
+namespace noteweft
+{
+
 /** A fixture for tests that switch the SHA-1 compression: the one chosen at start-up is back
     in place after each test. */
 template <typename Base> class RestoresCompression : public Base
@@ -42,3 +45,4 @@ inline std::string compressionName(const ::testing::TestParamInfo<sha1::Compress
 inline const char* const noShaExtensionsMessage =
     "this CPU has no SHA extensions (CPUID leaf 7, EBX bit 29): nothing to compare the portable "
     "SHA-1 compression with";
+} // namespace noteweft

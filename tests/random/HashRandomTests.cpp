@@ -1,5 +1,5 @@
-#include "random/HashRandom.h"
 #include "CompressionTest.h"
+#include "random/HashRandom.h"
 #include "random/SHA1.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+namespace noteweft
+{
 
 namespace
 {
@@ -228,3 +231,4 @@ TEST(HashRandom, OddStepsGiveAFixedSourceWithoutFailing)
     }
     expectSameDraws(hashRandom(nullptr, 1, 2), hashRandom("", 1, 2));
 }
+} // namespace noteweft

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace noteweft
+{
+
 // Digests of the test message pattern(n) (byte i is 33 + (i * 7) % 90) for n = 0..200, as
 // printed by coreutils' sha1sum, made with:
 //   for n in $(seq 0 200); do
@@ -208,3 +211,4 @@ inline const char* const sha1sumOfPattern[] = {
     "62ef6f05c5aafac1945aaf8d3d74fb739424a682", // 199
     "4f1d2be722c3a9a35ab73c407240203a0ae51e97", // 200
 };
+} // namespace noteweft

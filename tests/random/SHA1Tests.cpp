@@ -1,6 +1,6 @@
-#include "random/SHA1.h"
 #include "CompressionTest.h"
 #include "PatternDigests.h"
+#include "random/SHA1.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,9 @@
 #include <fstream>
 #include <random>
 #include <string>
+
+namespace noteweft
+{
 
 namespace
 {
@@ -147,3 +150,4 @@ TEST_F(CompressionSwitchingTest, StartUpChoosesTheExtensionsExactlyWhereTheCpuHa
     EXPECT_EQ(sha1::cpuHasShaExtensions(), kernelSaysSha);
 #endif
 }
+} // namespace noteweft

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <limits>
 
+namespace noteweft
+{
+
 using testhost::HostedPlugin;
 using testhost::MidiEvent;
 
@@ -219,3 +222,4 @@ TEST(HostInput, ExtremeSampleRatesAndBlockSizes)
         EXPECT_EQ(sounding.stillSounding(), 0) << c.sampleRate << " Hz, " << c.blockSize << " samples";
     }
 }
+} // namespace noteweft

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace noteweft
+{
+
 /** Follows the MIDI a processor puts out, block by block, and reports what a receiving
     instrument would choke on.
 
@@ -159,3 +162,4 @@ private:
     int noteOns = 0;
     int blocks = 0;
 };
+} // namespace noteweft

@@ -13,6 +13,9 @@
 
 #include <string>
 
+namespace noteweft
+{
+
 namespace
 {
 /** The bytes as they stand inside the framework's envelope, with its closing zero. */
@@ -109,3 +112,4 @@ TEST(StateReader, WhatIsReadOnceReadsBackAfterSaving)
         EXPECT_EQ(Snapshot::of(readBack), Snapshot::of(processor)) << document;
     }
 }
+} // namespace noteweft

@@ -13,6 +13,9 @@
 #include <memory>
 #include <thread>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -229,3 +232,4 @@ TEST(ThreadStress, MessageThreadChangesEverythingWhileTheAudioThreadPlaysAChord)
     std::cout << "[ INFO     ] " << changes << " changes, " << noteOnsInStorm << " note-ons in the storm, "
               << audio.noteOns() - noteOnsInStorm << " after it\n";
 }
+} // namespace noteweft

@@ -10,6 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr int ticksPerQuarter = 480;
@@ -1011,3 +1014,4 @@ TEST_F(RenderTest, AStateWithoutAKeyPlaysWithTheKeyZero)
     EXPECT_EQ(notes.front().length, eighth / 2.0) << "the state's gate was taken";
 }
 } // namespace
+} // namespace noteweft

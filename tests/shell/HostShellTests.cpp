@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace noteweft
+{
+
 using testhost::HostedPlugin;
 using testhost::MidiEvent;
 
@@ -58,11 +61,16 @@ TEST(HostShell, ElevenParametersComeFirstWithNamesDefaultsAndRanges)
         const char* maximumText;
     };
     const Row rows[] = {
-        {"Speed in Notes", "1/8", "1/32", "1/1"},   {"Gate %", "100.0", "10.0", "200.0"},
-        {"Gate Range", "0", "0", "100"},      {"Probability", "100", "0", "100"},
-        {"Velocity", "100", "1", "127"},            {"Vel. Range", "0", "0", "64"},
-        {"Delay", "0.00", "0.00", "30.00"},         {"Advance", "0.00", "-30.00", "0.00"},
-        {"Speed Type", "note", "note", "msec"},     {"Speed per Bars", "8", "32", "1"},
+        {"Speed in Notes", "1/8", "1/32", "1/1"},
+        {"Gate %", "100.0", "10.0", "200.0"},
+        {"Gate Range", "0", "0", "100"},
+        {"Probability", "100", "0", "100"},
+        {"Velocity", "100", "1", "127"},
+        {"Vel. Range", "0", "0", "64"},
+        {"Delay", "0.00", "0.00", "30.00"},
+        {"Advance", "0.00", "-30.00", "0.00"},
+        {"Speed Type", "note", "note", "msec"},
+        {"Speed per Bars", "8", "32", "1"},
         {"Speed in msec", "250.00", "10.00", "1000.00"},
     };
     for (int i = 0; i < 11; ++i)
@@ -96,7 +104,8 @@ TEST(HostShell, SpeedBarMapsAndSnapsThroughTheHost)
 
     // The plug-in stores the snapped value, as its saved state shows.
     const auto state = host->getPluginState();
-    const auto document = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+    const auto document =
+        juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
     ASSERT_NE(document, nullptr);
     const auto* tree = document->getChildByName("VORDA-PARAMETERS");
     ASSERT_NE(tree, nullptr);
@@ -149,3 +158,4 @@ TEST(HostShell, OtherMidiPassesThrough)
     EXPECT_EQ(output[1].sample, sysex.sample);
     EXPECT_EQ(output[1].bytes, sysex.bytes);
 }
+} // namespace noteweft

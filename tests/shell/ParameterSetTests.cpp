@@ -7,6 +7,9 @@
 #include <cctype>
 #include <string>
 
+namespace noteweft
+{
+
 namespace
 {
 struct ParameterRow
@@ -159,3 +162,4 @@ TEST(ParameterSet, SettingsStartValuesAndFreshKeys)
     set.newRandomKey();
     EXPECT_NE(set.randomParameters.key.load(), before);
 }
+} // namespace noteweft

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+namespace noteweft
+{
+
 TEST(ProcessorShell, AnswersToTheHost)
 {
     PluginProcessor processor;
@@ -121,3 +124,4 @@ TEST(ProcessorShell, AlreadyClearBufferIsNotWrittenAndEmptyBufferStillRuns)
     const auto midi = runBlock(processor, noChannels);
     EXPECT_EQ(midi.getNumEvents(), 2);
 }
+} // namespace noteweft

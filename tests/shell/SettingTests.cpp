@@ -5,6 +5,9 @@
 
 #include <vector>
 
+namespace noteweft
+{
+
 namespace
 {
 void pumpMessages()
@@ -92,3 +95,4 @@ TEST(ValueListener, AnEmptyListenerIgnoresChangesAndASetCallbackHearsThem)
     pumpMessages();
     EXPECT_EQ(heard, std::vector<int>{3});
 }
+} // namespace noteweft

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace noteweft
+{
+
 namespace
 {
 juce::MemoryBlock blockFor(const juce::String& xml)
@@ -71,7 +74,8 @@ TEST(StateDocument, BlockLayoutAndDocumentOrder)
     juce::StringArray children;
     for (auto* child : root->getChildIterator())
         children.add(child->getTagName());
-    EXPECT_EQ(children, juce::StringArray({"VORDA-PARAMETERS", "RandomParameters", "LinearParameters", "SpiralParameters"}));
+    EXPECT_EQ(children, juce::StringArray({"VORDA-PARAMETERS", "RandomParameters", "LinearParameters",
+                                           "SpiralParameters"}));
 
     EXPECT_EQ(root->getChildByName("VORDA-PARAMETERS")->getNumChildElements(), 11);
     const auto* linear = root->getChildByName("LinearParameters");
@@ -95,45 +99,89 @@ TEST(StateDocument, ReadingRules)
     };
 
     const Case cases[] = {
-        {"root name in other letter case, no children", R"(<vorda-preset version="2" key="7" algorithm="3"/>)",
-         [](Snapshot& s) { s.key = 7; s.algorithm = 3; }},
+        {"root name in other letter case, no children",
+         R"(<vorda-preset version="2" key="7" algorithm="3"/>)",
+         [](Snapshot& s)
+         {
+             s.key = 7;
+             s.algorithm = 3;
+         }},
         {"version 1 is ignored", R"(<Vorda-Preset version="1" key="7"><LinearParameters/></Vorda-Preset>)",
          [](Snapshot&) {}},
         {"version 3 is ignored", R"(<Vorda-Preset version="3" key="7"><LinearParameters/></Vorda-Preset>)",
          [](Snapshot&) {}},
-        {"no version is ignored", R"(<Vorda-Preset key="7"><LinearParameters/></Vorda-Preset>)", [](Snapshot&) {}},
+        {"no version is ignored", R"(<Vorda-Preset key="7"><LinearParameters/></Vorda-Preset>)",
+         [](Snapshot&) {}},
         {"empty children reset their values, missing algorithm is 0, missing key stays",
          R"(<Vorda-Preset version="2"><linearparameters/><SpiralParameters/><RandomParameters/></Vorda-Preset>)",
-         [](Snapshot& s) {
-             s.linearDirection = 0; s.zigzag = false; s.restart = false;
-             s.spiralDirection = 0; s.startPosition = 1; s.replace = false; s.algorithm = 0;
+         [](Snapshot& s)
+         {
+             s.linearDirection = 0;
+             s.zigzag = false;
+             s.restart = false;
+             s.spiralDirection = 0;
+             s.startPosition = 1;
+             s.replace = false;
+             s.algorithm = 0;
          }},
-        {"negative key", R"(<Vorda-Preset version="2" key="-42" algorithm="4"/>)", [](Snapshot& s) { s.key = -42; }},
+        {"negative key", R"(<Vorda-Preset version="2" key="-42" algorithm="4"/>)",
+         [](Snapshot& s) { s.key = -42; }},
         {"key that is not a number", R"(<Vorda-Preset version="2" key="x12" algorithm="4"/>)",
          [](Snapshot& s) { s.key = 0; }},
         {"key with trailing text", R"(<Vorda-Preset version="2" key="99abc" algorithm="4"/>)",
          [](Snapshot& s) { s.key = 99; }},
         {"children with values",
          R"(<Vorda-Preset version="2" key="5" algorithm="0"><LinearParameters direction="0" zigzag="0" restart="T"/><SpiralParameters direction="2" start_position="1"/></Vorda-Preset>)",
-         [](Snapshot& s) {
-             s.key = 5; s.algorithm = 0; s.linearDirection = 0; s.zigzag = false; s.restart = true;
-             s.spiralDirection = 2; s.startPosition = 1;
+         [](Snapshot& s)
+         {
+             s.key = 5;
+             s.algorithm = 0;
+             s.linearDirection = 0;
+             s.zigzag = false;
+             s.restart = true;
+             s.spiralDirection = 2;
+             s.startPosition = 1;
          }},
         {"first of two children wins",
          R"(<Vorda-Preset version="2" algorithm="4"><SpiralParameters direction="1"/><SpiralParameters direction="2"/></Vorda-Preset>)",
-         [](Snapshot& s) { s.spiralDirection = 1; s.startPosition = 1; }},
+         [](Snapshot& s)
+         {
+             s.spiralDirection = 1;
+             s.startPosition = 1;
+         }},
         {"unknown numbers are stored as they are",
          R"(<Vorda-Preset version="2" algorithm="9"><SpiralParameters direction="7" start_position="5"/></Vorda-Preset>)",
-         [](Snapshot& s) { s.algorithm = 9; s.spiralDirection = 7; s.startPosition = 5; }},
+         [](Snapshot& s)
+         {
+             s.algorithm = 9;
+             s.spiralDirection = 7;
+             s.startPosition = 5;
+         }},
         {"unversioned, older algorithm 2 is Linear descending",
          R"(<VORDA-PARAMETERS key="99" algorithm="2"><LinearParameters direction="0" zigzag="1"/></VORDA-PARAMETERS>)",
-         [](Snapshot& s) { s.key = 99; s.algorithm = 3; s.linearDirection = 1; s.zigzag = false; }},
+         [](Snapshot& s)
+         {
+             s.key = 99;
+             s.algorithm = 3;
+             s.linearDirection = 1;
+             s.zigzag = false;
+         }},
         {"unversioned, older algorithm 1 is Linear ascending",
          R"(<VORDA-PARAMETERS algorithm="1"><LinearParameters direction="1" zigzag="1"/></VORDA-PARAMETERS>)",
-         [](Snapshot& s) { s.algorithm = 3; s.linearDirection = 0; s.zigzag = false; }},
+         [](Snapshot& s)
+         {
+             s.algorithm = 3;
+             s.linearDirection = 0;
+             s.zigzag = false;
+         }},
         {"unversioned, algorithm 4 stays and the Linear child applies",
          R"(<vorda-parameters algorithm="4"><LinearParameters direction="0"/></vorda-parameters>)",
-         [](Snapshot& s) { s.algorithm = 4; s.linearDirection = 0; s.zigzag = false; }},
+         [](Snapshot& s)
+         {
+             s.algorithm = 4;
+             s.linearDirection = 0;
+             s.zigzag = false;
+         }},
         {"unversioned without attributes selects algorithm 0", R"(<VORDA-PARAMETERS/>)",
          [](Snapshot& s) { s.algorithm = 0; }},
         {"unknown root", R"(<Other version="2" key="1" algorithm="3"/>)", [](Snapshot&) {}},
@@ -154,16 +202,18 @@ TEST(StateDocument, ReadingRules)
 
 TEST(StateDocument, BooleanTexts)
 {
-    const std::pair<const char*, bool> cases[] = {{"1", true},  {"y", true},  {"Y", true},   {"t", true},
-                                                  {"T", true},  {" 1", true}, {"true", true}, {"0", false},
-                                                  {"", false},  {"n", false}, {"x1", false},  {"-1", false}};
+    const std::pair<const char*, bool> cases[] = {{"1", true}, {"y", true},  {"Y", true},    {"t", true},
+                                                  {"T", true}, {" 1", true}, {"true", true}, {"0", false},
+                                                  {"", false}, {"n", false}, {"x1", false},  {"-1", false}};
     for (const auto& [text, expected] : cases)
     {
         Base base;
         base.processor.getParameterSet().randomParameters.replace.store(!expected);
         restore(base.processor,
-                blockFor(juce::String(R"(<Vorda-Preset version="2"><RandomParameters replace=")") + text + "\"/></Vorda-Preset>"));
-        EXPECT_EQ(base.processor.getParameterSet().randomParameters.replace.load(), expected) << "'" << text << "'";
+                blockFor(juce::String(R"(<Vorda-Preset version="2"><RandomParameters replace=")") + text +
+                         "\"/></Vorda-Preset>"));
+        EXPECT_EQ(base.processor.getParameterSet().randomParameters.replace.load(), expected)
+            << "'" << text << "'";
     }
 }
 
@@ -189,7 +239,8 @@ TEST(StateDocument, BrokenBlocksChangeNothing)
     valid.processor.getStateInformation(good);
     const auto* goodBytes = static_cast<const char*>(good.getData());
 
-    auto withLength = [&](std::int32_t length) {
+    auto withLength = [&](std::int32_t length)
+    {
         juce::MemoryBlock block(good);
         auto* bytes = static_cast<char*>(block.getData());
         const auto value = static_cast<std::uint32_t>(length);
@@ -197,17 +248,20 @@ TEST(StateDocument, BrokenBlocksChangeNothing)
             bytes[4 + i] = static_cast<char>((value >> (8 * i)) & 0xff);
         return block;
     };
-    auto withMagic = [&](std::uint8_t firstByte) {
+    auto withMagic = [&](std::uint8_t firstByte)
+    {
         juce::MemoryBlock block(good);
         static_cast<std::uint8_t*>(block.getData())[0] = firstByte;
         return block;
     };
-    auto rawText = [](const char* text) {
+    auto rawText = [](const char* text)
+    {
         juce::MemoryBlock block;
         block.append("VC2!", 4);
         const auto length = static_cast<std::uint32_t>(std::strlen(text));
         const char lengthBytes[] = {static_cast<char>(length & 0xff), static_cast<char>((length >> 8) & 0xff),
-                                    static_cast<char>((length >> 16) & 0xff), static_cast<char>(length >> 24)};
+                                    static_cast<char>((length >> 16) & 0xff),
+                                    static_cast<char>(length >> 24)};
         block.append(lengthBytes, 4);
         block.append(text, std::strlen(text) + 1);
         return block;
@@ -239,3 +293,4 @@ TEST(StateDocument, BrokenBlocksChangeNothing)
     base.processor.setStateInformation(nullptr, 100);
     EXPECT_EQ(Snapshot::of(base.processor), before);
 }
+} // namespace noteweft

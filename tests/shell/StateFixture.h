@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <ostream>
 
+namespace noteweft
+{
+
 /** Every parameter and setting of a processor, for comparing states. */
 struct Snapshot
 {
@@ -38,17 +41,17 @@ struct Snapshot
 
     bool operator==(const Snapshot& o) const
     {
-        return key == o.key && replace == o.replace && linearDirection == o.linearDirection && zigzag == o.zigzag
-               && restart == o.restart && spiralDirection == o.spiralDirection && startPosition == o.startPosition
-               && algorithm == o.algorithm && parameters == o.parameters;
+        return key == o.key && replace == o.replace && linearDirection == o.linearDirection &&
+               zigzag == o.zigzag && restart == o.restart && spiralDirection == o.spiralDirection &&
+               startPosition == o.startPosition && algorithm == o.algorithm && parameters == o.parameters;
     }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Snapshot& s)
 {
-    out << "key " << s.key << " replace " << s.replace << " linear " << s.linearDirection << "/" << s.zigzag << "/"
-        << s.restart << " spiral " << s.spiralDirection << "/" << s.startPosition << " algorithm " << s.algorithm
-        << " parameters";
+    out << "key " << s.key << " replace " << s.replace << " linear " << s.linearDirection << "/" << s.zigzag
+        << "/" << s.restart << " spiral " << s.spiralDirection << "/" << s.startPosition << " algorithm "
+        << s.algorithm << " parameters";
     for (auto p : s.parameters)
         out << " " << p;
     return out;
@@ -70,3 +73,4 @@ inline void setEverythingAwayFromDefaults(PluginProcessor& processor)
     for (int i = 0; i < 11; ++i)
         processor.getParameters()[i]->setValueNotifyingHost(values[i]);
 }
+} // namespace noteweft

@@ -4,6 +4,9 @@
 
 #include <initializer_list>
 
+namespace noteweft
+{
+
 /** The held chord of these pitches: a braced list, or any container of note numbers. */
 template <typename Pitches = std::initializer_list<int>> HeldNoteSet makeChord(const Pitches& pitches)
 {
@@ -21,3 +24,4 @@ inline HeldNoteSet evenlySpacedChord(int numNotes, int lowest = 0, int interval 
         chord.add(lowest + interval * i);
     return chord;
 }
+} // namespace noteweft

@@ -7,6 +7,9 @@
 #include <map>
 #include <vector>
 
+namespace noteweft
+{
+
 /** A note as it was played: the samples of its note-on and note-off, its pitch and velocity. */
 struct PlayedNote
 {
@@ -71,3 +74,4 @@ inline std::vector<std::int64_t> noteOnSamples(const std::vector<PlayedNote>& no
         result.push_back(note.on);
     return result;
 }
+} // namespace noteweft

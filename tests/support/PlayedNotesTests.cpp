@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace noteweft
+{
+
 using testhost::MidiEvent;
 
 TEST(PlayedNotes, PairsEachNoteOffWithTheEarliestOpenNoteOfItsPitch)
@@ -33,3 +36,4 @@ TEST(PlayedNotes, PairsEachNoteOffWithTheEarliestOpenNoteOfItsPitch)
     EXPECT_EQ(noteOnSamples(notes), (std::vector<std::int64_t>{0, 10, 12, 40}));
     EXPECT_EQ(unbalancedNotes(events), (std::map<int, int>{{64, -1}, {67, 1}}));
 }
+} // namespace noteweft

@@ -4,6 +4,9 @@
 
 #include <limits>
 
+namespace noteweft
+{
+
 using testhost::ScriptedPlayHead;
 using testhost::TransportState;
 
@@ -66,3 +69,4 @@ TEST(ScriptedPlayHead, AdvanceMovesThePositionOnlyWhilePlayingFromAFinitePositio
         EXPECT_EQ(state.timeInSamples, 12100) << "the sample time always moves";
     }
 }
+} // namespace noteweft

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace noteweft
+{
+
 namespace
 {
 std::wstring versionString(std::vector<char>& info, const std::wstring& block, const wchar_t* name)
@@ -79,3 +82,4 @@ TEST(WindowsModule, VersionResourceNamesProductCompanyAndVersion)
     for (const auto& entry : strings)
         EXPECT_EQ(narrow(versionString(info, block, entry.name)), entry.expected) << narrow(entry.name);
 }
+} // namespace noteweft

@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    using namespace noteweft;
     juce::ScopedJuceInitialiser_GUI framework;
 
     const juce::String argument = argc > 1 ? juce::String(argv[1]) : juce::String();
@@ -18,8 +19,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const auto bundle = argument.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile(argument)
-                                              : testhost::HostedPlugin::defaultBundle();
+    const auto bundle = argument.isNotEmpty()
+                            ? juce::File::getCurrentWorkingDirectory().getChildFile(argument)
+                            : testhost::HostedPlugin::defaultBundle();
     juce::String error;
     auto host = testhost::HostedPlugin::load(bundle, error);
     if (host == nullptr)
@@ -36,8 +38,8 @@ int main(int argc, char** argv)
               << "Vendor:     " << description.manufacturerName << "\n"
               << "Version:    " << description.version << "\n"
               << "Category:   " << description.category << "\n"
-              << "MIDI:       " << (plugin.acceptsMidi() ? "in" : "-") << " / " << (plugin.producesMidi() ? "out" : "-")
-              << "\n"
+              << "MIDI:       " << (plugin.acceptsMidi() ? "in" : "-") << " / "
+              << (plugin.producesMidi() ? "out" : "-") << "\n"
               << "Buses:      " << plugin.getBusCount(true) << " in, " << plugin.getBusCount(false)
               << " out (enabled channels: " << plugin.getTotalNumInputChannels() << " in, "
               << plugin.getTotalNumOutputChannels() << " out)\n";
@@ -51,7 +53,8 @@ int main(int argc, char** argv)
         const auto name = parameter->getName(64);
         std::cout << "  " << juce::String(i + 1).paddedLeft(' ', 4) << "  " << name.paddedRight(' ', 18)
                   << " default " << parameter->getText(parameter->getDefaultValue(), 32).paddedRight(' ', 8)
-                  << " range " << parameter->getText(0.0f, 32) << " .. " << parameter->getText(1.0f, 32) << "\n";
+                  << " range " << parameter->getText(0.0f, 32) << " .. " << parameter->getText(1.0f, 32)
+                  << "\n";
     }
     if (parameters.size() > ownParameters)
         std::cout << "  and " << parameters.size() - ownParameters

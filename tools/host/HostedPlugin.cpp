@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+namespace noteweft
+{
+
 #ifndef NOTEWEFT_VST3_BUNDLE_PATH
 #define NOTEWEFT_VST3_BUNDLE_PATH ""
 #endif
@@ -382,3 +385,4 @@ std::vector<MidiEvent> play(HostedPlugin& host, const Passage& passage, int bloc
     return output;
 }
 } // namespace testhost
+} // namespace noteweft

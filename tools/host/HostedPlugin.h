@@ -10,6 +10,9 @@
 #include <optional>
 #include <vector>
 
+namespace noteweft
+{
+
 /** A small plug-in host for tests and tools: it loads a built bundle through JUCE's own
     plug-in hosting, exactly as a DAW would, and drives it block by block with a scriptable
     play head and MIDI, recording the MIDI that comes out with its sample positions. */
@@ -112,3 +115,4 @@ std::vector<MidiEvent> play(HostedPlugin& host, const Passage& passage, int bloc
 /** The quarter-note position `samples` after the start of a passage. */
 double ppqAt(const Passage& passage, std::int64_t samples);
 } // namespace testhost
+} // namespace noteweft

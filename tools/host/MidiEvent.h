@@ -9,6 +9,9 @@
 #include <ostream>
 #include <vector>
 
+namespace noteweft
+{
+
 namespace testhost
 {
 /** One MIDI event at a sample position (within a block, or from the start of a passage). */
@@ -77,3 +80,4 @@ inline void appendEvents(const juce::MidiBuffer& midi, std::int64_t blockStart,
                           std::vector<std::uint8_t>(metadata.data, metadata.data + metadata.numBytes)});
 }
 } // namespace testhost
+} // namespace noteweft

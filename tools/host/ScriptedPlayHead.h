@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 
+namespace noteweft
+{
+
 namespace testhost
 {
 /** What a play head reports for the next block. A field left empty is reported as missing,
@@ -98,3 +101,4 @@ public:
     }
 };
 } // namespace testhost
+} // namespace noteweft

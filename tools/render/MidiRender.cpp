@@ -5,6 +5,9 @@
 #include <cmath>
 #include <iterator>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr int metaTempo = 0x51;
@@ -354,3 +357,4 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
         progress(1.0);
     return result;
 }
+} // namespace noteweft

@@ -10,6 +10,9 @@
 #include <optional>
 #include <vector>
 
+namespace noteweft
+{
+
 /** Whatever processes the blocks of a render: normally a hosted plug-in. It receives the
     block's input events in `midi` (block-relative) and leaves its output there. */
 class BlockProcessor
@@ -87,3 +90,4 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
 /** Pairs note-ons with their note-offs (per channel and note) into spans; a note still
     sounding at `endTick` ends there. */
 std::vector<NoteSpan> collectNoteSpans(const std::vector<RenderInput::Event>& events, double endTick);
+} // namespace noteweft

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace noteweft
+{
+
 namespace
 {
 juce::String reason(int errorNumber)
@@ -228,3 +231,4 @@ bool nameTheSameFile(const juce::File& a, const juce::File& b)
         return true;
     return resolvedPath(a) == resolvedPath(b);
 }
+} // namespace noteweft

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+namespace noteweft
+{
+
 /** The files a run writes, written all or none. Each regular file is written into a new file
     beside it, flushed to the disk and checked, and only when every one of them was written
     are they renamed into place; a failed write leaves every earlier file as it was. A target
@@ -35,3 +38,4 @@ private:
 /** Whether two names lead to the same file: the same path once links and relative parts are
     resolved, or the same file on the disk (a hard link). */
 bool nameTheSameFile(const juce::File& a, const juce::File& b);
+} // namespace noteweft

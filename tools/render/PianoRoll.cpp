@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace noteweft
+{
+
 namespace PianoRoll
 {
 namespace
@@ -158,3 +161,4 @@ juce::MemoryBlock toPng(const juce::Image& image)
     return bytes;
 }
 } // namespace PianoRoll
+} // namespace noteweft

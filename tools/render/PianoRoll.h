@@ -4,6 +4,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace noteweft
+{
+
 /** A piano-roll picture of a render: the input's chords as pale blocks behind, the notes the
     plug-in played on top, shaded by velocity, with bar and beat lines. Drawn in software,
     so it needs no display. */
@@ -14,3 +17,4 @@ juce::Image draw(const RenderResult& result, const TempoMap& tempoMap, const juc
 /** The image as PNG file bytes. */
 juce::MemoryBlock toPng(const juce::Image& image);
 } // namespace PianoRoll
+} // namespace noteweft

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace noteweft
+{
+
 namespace Names = StateDocument::Names;
 
 namespace PluginSettings
@@ -414,3 +417,4 @@ juce::String listParameters(RenderPlugin& plugin)
     return text;
 }
 } // namespace PluginSettings
+} // namespace noteweft

@@ -6,6 +6,9 @@
 #include "RenderOptions.h"
 #include "RenderPlugin.h"
 
+namespace noteweft
+{
+
 /** The settings side of a render: note-order settings go into the plug-in's saved state,
     parameters through the parameter interface, as a DAW does. Each operation returns
     false and sets `error` to a one-line reason when it cannot do what was asked. */
@@ -54,3 +57,4 @@ juce::String describeParameters(RenderPlugin& plugin);
 /** A table of the parameters: ID, name, default and the values they take. */
 juce::String listParameters(RenderPlugin& plugin);
 } // namespace PluginSettings
+} // namespace noteweft

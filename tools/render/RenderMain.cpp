@@ -13,6 +13,9 @@
 #include <iostream>
 #include <unistd.h>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr const char* programName = "noteweft-render";
@@ -80,9 +83,11 @@ juce::String relativePath(const juce::File& file)
     return file.isAChildOf(here) ? file.getRelativePathFrom(here) : file.getFullPathName();
 }
 } // namespace
+} // namespace noteweft
 
 int main(int argc, char** argv)
 {
+    using namespace noteweft;
     juce::ScopedJuceInitialiser_GUI framework;
     // A closed pipe on standard output is a failed write to report, not a reason to die
     // with the new files half made.

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <limits>
 
+namespace noteweft
+{
+
 namespace
 {
 constexpr int randomAlgorithm = 0;
@@ -426,3 +429,4 @@ long. On any error, one line goes to stderr, the exit status is 1 and no file is
 each file is written beside its target, flushed and checked, and only then put in place.
 )";
 }
+} // namespace noteweft

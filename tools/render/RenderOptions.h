@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+namespace noteweft
+{
+
 /** What a command line asks noteweft-render to do. */
 struct RenderOptions
 {
@@ -57,3 +60,4 @@ std::optional<std::int64_t> parseKey(const juce::String& text);
 
 /** The text of --help. */
 juce::String renderUsage();
+} // namespace noteweft

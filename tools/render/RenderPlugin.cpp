@@ -2,6 +2,9 @@
 
 #include "PluginProcessor.h"
 
+namespace noteweft
+{
+
 namespace
 {
 /** Noteweft's processor, run by this program as a host runs it: prepared, given a play head,
@@ -143,3 +146,4 @@ std::unique_ptr<RenderPlugin> RenderPlugin::wrapHosted(testhost::HostedPlugin& h
 {
     return std::make_unique<BundlePlugin>(host, nullptr, host.description().fileOrIdentifier);
 }
+} // namespace noteweft

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+namespace noteweft
+{
+
 /** The plug-in a render plays through, and the ways to reach its parameters and its state.
     It is either Noteweft's processor built into this program, which receives every MIDI
     message of a block at its own sample, or a bundle loaded through JUCE's plug-in hosting as
@@ -44,3 +47,4 @@ public:
     virtual void setNonRealtime(bool isNonRealtime) = 0;
     virtual void prepare(double sampleRate, int maximumBlockSize) = 0;
 };
+} // namespace noteweft

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace noteweft
+{
+
 namespace
 {
 template <typename Change>
@@ -136,3 +139,4 @@ double TempoMap::lastBarStartTick(double tick) const
     const double bars = std::floor((tick - signature.tick) / barTicks + toleranceTicks);
     return signature.tick + std::max(0.0, bars) * barTicks;
 }
+} // namespace noteweft

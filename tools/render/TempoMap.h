@@ -5,6 +5,9 @@
 #include <optional>
 #include <vector>
 
+namespace noteweft
+{
+
 /** The tempo map and time signatures of a Standard MIDI File: converts between the file's
     ticks, seconds and quarter notes, and says which tempo and time signature hold where. */
 class TempoMap
@@ -70,3 +73,4 @@ private:
     std::vector<TimeSignature> timeSignatures;
     std::vector<Segment> segments;
 };
+} // namespace noteweft

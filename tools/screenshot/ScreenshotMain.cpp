@@ -11,6 +11,9 @@
 #include <iostream>
 #include <memory>
 
+namespace noteweft
+{
+
 namespace
 {
 // A fixed key, so the pictures do not change from one run to the next.
@@ -35,9 +38,11 @@ bool renderEditor(int algorithm, const juce::File& file)
     return stream.openedOk() && png.writeImageToStream(image, stream);
 }
 } // namespace
+} // namespace noteweft
 
 int main(int argc, char** argv)
 {
+    using namespace noteweft;
     if (argc != 2)
     {
         std::cerr << "usage: " << argv[0] << " OUTPUT_DIR\n";
