@@ -2,6 +2,8 @@
 
 #include "../HeldNoteSet.h"
 
+class StepDraws;
+
 /** A note-order algorithm: which held note the arpeggiator plays at a step.
 
     Its methods run on the audio thread and must not allocate or lock. Each algorithm reads
@@ -29,4 +31,11 @@ public:
     /** Puts the object back into the state of a freshly created one, with the present
         settings: switching to an algorithm starts it afresh. */
     virtual void startFresh() = 0;
+
+    /** The random sources of the step of the next getNextNote calls, made in advance (null:
+        none); an order that draws takes its source from them. */
+    void useStepDraws(const StepDraws* draws) noexcept { stepDraws = draws; }
+
+protected:
+    const StepDraws* stepDraws = nullptr;
 };

@@ -11,6 +11,12 @@
     machine. Allocation-free and lock-free; a null name counts as an empty one. */
 juce::Random hashRandom(const char* name, std::int64_t key, double step) noexcept;
 
+/** The sources of several names for one key and step, hashed side by side (with the SHA
+    extensions several cost little more than one): juce::Random(seeds[i]) draws exactly what
+    hashRandom(names[i], key, step) draws. Allocation-free and lock-free. */
+void hashRandomSeeds(const char* const* names, int count, std::int64_t key, double step,
+                     std::int64_t* seeds) noexcept;
+
 namespace hashtext
 {
 /** The longest suffix: ":" + 16 hex digits + ":" + the longest step text

@@ -1,5 +1,5 @@
-#include "random/HashRandom.h"
 #include "CompressionTest.h"
+#include "random/HashRandom.h"
 #include "random/SHA1.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +167,39 @@ TEST_P(HashRandomOfEachCompression, MatchesTheTextHashedByteByByteForEveryNameKe
                 SCOPED_TRACE(expectedText(name, key, step));
                 expectSameDraws(hashRandom(name, key, step),
                                 juce::Random(seedFromText(expectedText(name, key, step))));
+            }
+}
+
+TEST_P(HashRandomOfEachCompression, SeedsHashedSideBySideDrawWhatEachNameDrawsAlone)
+{
+    // Every batch size from none to more than run side by side, with names of every length
+    // (so the texts end at every place in their words), an empty and a null name, and a name
+    // too long for one block among them.
+    const char* const names[] = {"Humanize",
+                                 "Probability",
+                                 "Velocity",
+                                 "Gate",
+                                 "Note",
+                                 "",
+                                 nullptr,
+                                 "N",
+                                 "A name long enough that the text no longer fits one SHA-1 block",
+                                 "Fourteen chars",
+                                 "Seventeen letters"};
+    constexpr int nameCount = int(std::size(names));
+    for (auto key : keys)
+        for (auto step : steps)
+            for (int count = 0; count <= nameCount; ++count)
+            {
+                std::int64_t seeds[nameCount];
+                hashRandomSeeds(names + nameCount - count, count, key, step, seeds);
+                for (int i = 0; i < count; ++i)
+                {
+                    const char* name = names[nameCount - count + i];
+                    SCOPED_TRACE(expectedText(name != nullptr ? name : "", key, step));
+                    ASSERT_EQ(firstDraws(juce::Random(seeds[i])), firstDraws(hashRandom(name, key, step)))
+                        << "name " << i << " of " << count;
+                }
             }
 }
 
