@@ -70,7 +70,7 @@ BENCHMARK(hashRandomDrawPortable);
     names a step of the engine draws ("Humanize", "Probability", "Velocity", "Gate", "Note"). */
 void hashRandomSeedsOfStep(benchmark::State& state)
 {
-    const char* const names[] = {"Humanize", "Probability", "Velocity", "Gate", "Note"};
+    const std::string_view names[] = {"Humanize", "Probability", "Velocity", "Gate", "Note"};
     const int count = int(state.range(0));
     std::int64_t seeds[std::size(names)];
     double step = 0.0;

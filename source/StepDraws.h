@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 /** The hash random sources a step's note draws from, hashed side by side when the step is
     planned: with the SHA extensions, the five cost little more than one hashed alone. A
@@ -34,13 +35,13 @@ public:
         made = 0;
         if (names == 0)
             return;
-        const char* texts[nameCount];
+        std::string_view texts[nameCount];
         int indices[nameCount];
         int count = 0;
         for (int i = 0; i < nameCount; ++i)
             if ((names & (1u << i)) != 0)
             {
-                texts[count] = nameText(Name(i));
+                texts[count] = nameTexts[i];
                 indices[count++] = i;
             }
         std::int64_t madeSeeds[nameCount];
@@ -50,21 +51,18 @@ public:
         made = names & ((1u << nameCount) - 1);
     }
 
-    /** The same as hashRandom(nameText(name), keyToUse, stepToUse). */
+    /** The same as hashRandom(nameTexts[name].data(), keyToUse, stepToUse). */
     juce::Random get(Name name, std::int64_t keyToUse, double stepToUse) const noexcept
     {
         // The step's bits, not its value: -0.0 and 0.0 hash different texts.
         if ((made & bit(name)) != 0 && keyToUse == key && sameBits(stepToUse, step))
             return juce::Random(seeds[name]);
-        return hashRandom(nameText(name), keyToUse, stepToUse);
+        return hashRandom(nameTexts[name].data(), keyToUse, stepToUse);
     }
 
-    static const char* nameText(Name name) noexcept
-    {
-        static constexpr const char* texts[nameCount] = {"Humanize", "Probability", "Velocity", "Gate",
-                                                         "Note"};
-        return texts[name];
-    }
+    /** The names as hashed. */
+    static constexpr std::string_view nameTexts[nameCount] = {"Humanize", "Probability", "Velocity", "Gate",
+                                                              "Note"};
 
 private:
     static bool sameBits(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -292,7 +292,7 @@ juce::Random hashRandom(const char* name, std::int64_t key, double step) noexcep
     return juce::Random(seedOf(words));
 }
 
-void hashRandomSeeds(const char* const* names, int count, std::int64_t key, double step,
+void hashRandomSeeds(const std::string_view* names, int count, std::int64_t key, double step,
                      std::int64_t* seeds) noexcept
 {
     // The part after the name is the same for every name: written once, then appended.
@@ -311,8 +311,8 @@ void hashRandomSeeds(const char* const* names, int count, std::int64_t key, doub
         int batched = 0;
         for (; next < count && batched < batchCapacity; ++next)
         {
-            const char* name = names[next];
-            const auto nameLength = name != nullptr ? std::strlen(name) : 0;
+            const char* name = names[next].data();
+            const auto nameLength = names[next].size();
             if (!fitsOneBlock(nameLength))
             {
                 seeds[next] = seedOf(digestOfLongText(name, nameLength, key, step));

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <string_view>
 
 /** A random source for one decision, made only from what is decided (the name), the 64-bit
     key setting and the step the decision belongs to: the SHA-1 digest of the text
@@ -13,8 +14,9 @@ juce::Random hashRandom(const char* name, std::int64_t key, double step) noexcep
 
 /** The sources of several names for one key and step, hashed side by side (with the SHA
     extensions several cost little more than one): juce::Random(seeds[i]) draws exactly what
-    hashRandom(names[i], key, step) draws. Allocation-free and lock-free. */
-void hashRandomSeeds(const char* const* names, int count, std::int64_t key, double step,
+    hashRandom draws for a name of the characters of names[i], the key and the step.
+    Allocation-free and lock-free. */
+void hashRandomSeeds(const std::string_view* names, int count, std::int64_t key, double step,
                      std::int64_t* seeds) noexcept;
 
 namespace hashtext

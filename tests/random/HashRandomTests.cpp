@@ -192,7 +192,11 @@ TEST_P(HashRandomOfEachCompression, SeedsHashedSideBySideDrawWhatEachNameDrawsAl
             for (int count = 0; count <= nameCount; ++count)
             {
                 std::int64_t seeds[nameCount];
-                hashRandomSeeds(names + nameCount - count, count, key, step, seeds);
+                std::string_view views[nameCount];
+                for (int i = 0; i < count; ++i)
+                    if (const char* name = names[nameCount - count + i])
+                        views[i] = name;
+                hashRandomSeeds(views, count, key, step, seeds);
                 for (int i = 0; i < count; ++i)
                 {
                     const char* name = names[nameCount - count + i];
