@@ -1,5 +1,5 @@
-#include "CompressionTest.h"
 #include "random/HashRandom.h"
+#include "CompressionTest.h"
 #include "random/SHA1.h"
 
 #include <gtest/gtest.h>
