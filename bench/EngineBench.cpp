@@ -54,6 +54,23 @@ void hashRandomDrawPortable(benchmark::State& state)
 }
 BENCHMARK(hashRandomDrawPortable);
 
+/** state.range(0) names of one step hashed side by side with hashRandomSeeds, per step: the
+    names a step of the engine draws ("Humanize", "Probability", "Velocity", "Gate", "Note"). */
+void hashRandomSeedsOfStep(benchmark::State& state)
+{
+    const std::string_view names[] = {"Humanize", "Probability", "Velocity", "Gate", "Note"};
+    const int count = int(state.range(0));
+    std::int64_t seeds[std::size(names)];
+    double step = 0.0;
+    for (auto _ : state)
+    {
+        hashRandomSeeds(names, count, 0x1234abcd, ++step, seeds);
+        benchmark::DoNotOptimize(seeds);
+    }
+    state.SetLabel(compressionLabel());
+}
+BENCHMARK(hashRandomSeedsOfStep)->DenseRange(1, 5);
+
 /** Plays blocks through the engine at 48 kHz, Linear order at 1/32, with a 4-note chord
     pressed in the first block when `holdChord`; every spread is on when `everySpread`.
     Returns the events written per block. */

@@ -86,7 +86,9 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     if (carryStepsOverLengthChange(quarterNotes) || hasClockPosition)
         transport.setPosition(quarterNotes);
 
-    const double blockSteps = numSamples / double(transport.samplesPerQuarter) / transport.stepLength;
+    const double blockSteps = stepsOfBlock.get(
+        [&] { return numSamples / double(transport.samplesPerQuarter) / transport.stepLength; }, numSamples,
+        transport.samplesPerQuarter, transport.stepLength);
     samplesPerStep = std::max(1.0, std::ceil(transport.stepLength * transport.samplesPerQuarter));
 
     // Every note-off still waiting goes out when the transport stops: near the block's end,
@@ -99,7 +101,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     // the rest wait for the next block.
     const int parts =
         int(std::clamp(std::ceil(blockSteps / maximumPartSteps), 1.0, double(std::max(1, numSamples))));
-    const double partSteps = blockSteps / parts;
+    const double partSteps = stepsOfPart.get([&] { return blockSteps / parts; }, blockSteps, parts);
     bool noteOnsDone = false;
     int nextKey = 0;
     int keysAppliedUpTo = 0; // the sample of the last key event applied

@@ -6,6 +6,7 @@
 #include "KeyPressCounts.h"
 #include "OrderedMidiWriter.h"
 #include "PendingNoteOff.h"
+#include "RememberedValue.h"
 #include "ScheduledNote.h"
 #include "TransportInfo.h"
 
@@ -119,8 +120,9 @@ private:
     void applyKeyEvent(const KeyEvent& key);
     void scheduleSteps(double position);
     void scheduleNote(double position, double step, bool allowAdvance);
+    unsigned namesDrawnAtStep(bool allowAdvance) const noexcept;
     std::optional<NoteOnBytes> generateNote(const ScheduledNote& planned, int noteOnOffset);
-    double getGate(double step) const;
+    double getGate(double step, const StepDraws& draws) const;
     void writeNoteOff(int note, int offset);
     void writeNoteOffsUpTo(std::int64_t lastOffset);
     void writeNoteOffsOfPitch(int note, int offset);
@@ -180,6 +182,13 @@ private:
     double samplesPerStep = 1.0;
     juce::MidiBuffer passThrough;
     OrderedMidiWriter output; // the block's own events, after the pass-through ones
+
+    // Quotients of the previous block, reused while their inputs stay the same.
+    RememberedValue<2> samplesPerQuarterOfTempo;
+    RememberedValue<3> ticksPerStepOfTempo;
+    RememberedValue<4> stepSecondsOfLength;
+    RememberedValue<3> stepsOfBlock;
+    RememberedValue<2> stepsOfPart;
 
     // One object per algorithm, made with the engine (off the audio thread); selection only
     // switches currentAlgorithm between them and starts the chosen one afresh.

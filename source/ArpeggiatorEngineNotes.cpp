@@ -25,7 +25,9 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
 
     // A draw of at most 100 always passes at probability 100, so it is skipped there.
     const int probability = settings.probability;
-    if (probability < 100 && hashRandom("Probability", settings.random.key, step).nextInt(101) > probability)
+    const auto& draws = planned.draws;
+    const auto key = settings.random.key;
+    if (probability < 100 && draws.get(StepDraws::probability, key, step).nextInt(101) > probability)
         return std::nullopt;
 
     if (currentAlgorithm == nullptr)
@@ -39,7 +41,9 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
         algorithmStepCount = planned.stepCount;
     }
 
+    currentAlgorithm->useStepDraws(&draws);
     const int note = currentAlgorithm->getNextNote(step, heldNotes, notesChanged);
+    currentAlgorithm->useStepDraws(nullptr);
     notesChanged = false;
     if (note < 0)
         return std::nullopt;
@@ -60,9 +64,7 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
         const int low = std::max(1, centre - range);
         const int high = std::max(low, std::min(centre + range, 128));
         velocity =
-            high > low
-                ? hashRandom("Velocity", settings.random.key, step).nextInt(juce::Range<int>(low, high))
-                : low;
+            high > low ? draws.get(StepDraws::velocity, key, step).nextInt(juce::Range<int>(low, high)) : low;
     }
     const auto velocityByte = std::uint8_t(std::min(velocity & 0xff, 127));
 
@@ -70,7 +72,7 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
     // length does not depend on where the host's block boundaries fall. A note never ends
     // before its own note-on (a negative gate plays as a note of zero length).
     const double gateTicks =
-        std::trunc(getGate(step) * double(transport.ticksPerStep) + roundingAllowanceSamples);
+        std::trunc(getGate(step, draws) * double(transport.ticksPerStep) + roundingAllowanceSamples);
     const double noteOnTicks = double(transport.blockStartTicks + noteOnOffset);
     double endTicks = noteOnTicks + gateTicks;
     if (!(endTicks >= noteOnTicks))
@@ -87,15 +89,15 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
     return NoteOnBytes{midiNoteOnStatus, std::uint8_t(note & 0x7f), velocityByte};
 }
 
-double ArpeggiatorEngine::getGate(double step) const
+double ArpeggiatorEngine::getGate(double step, const StepDraws& draws) const
 {
     const float gate = settings.gate / 100.0f;
     const float range = settings.gateRange / 100.0f;
     if (range > 0.0f)
     {
         const float low = gate - range;
-        return double(low +
-                      hashRandom("Gate", settings.random.key, step).nextFloat() * ((gate + range) - low));
+        return double(low + draws.get(StepDraws::gate, settings.random.key, step).nextFloat() *
+                                ((gate + range) - low));
     }
     return double(gate);
 }

@@ -55,7 +55,9 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
     }
 
     // Hosts give the tempo in quarter notes per minute, whatever the time signature.
-    transport.samplesPerQuarter = TransportInfo::samplesRoundedUp(sampleRate * 60.0 / tempo);
+    transport.samplesPerQuarter = int(samplesPerQuarterOfTempo.get(
+        [&] { return double(TransportInfo::samplesRoundedUp(sampleRate * 60.0 / tempo)); }, sampleRate,
+        tempo));
     speedType = settings.speedType;
     stepsAreTime = speedType == SpeedType::msec;
 
@@ -86,8 +88,9 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
         hasClockPosition = true;
     }
 
-    transport.ticksPerStep =
-        std::int64_t(std::clamp(sampleRate / (tempo / (transport.stepLength * 60.0)), 1.0, 9.0e15));
+    transport.ticksPerStep = std::int64_t(ticksPerStepOfTempo.get(
+        [&] { return std::clamp(sampleRate / (tempo / (transport.stepLength * 60.0)), 1.0, 9.0e15); },
+        sampleRate, tempo, transport.stepLength));
 }
 
 double ArpeggiatorEngine::blockQuarterNotes() const noexcept
@@ -170,7 +173,9 @@ TransportInfo::StepOrigin ArpeggiatorEngine::gridOrigin() const noexcept
 bool ArpeggiatorEngine::carryStepsOverLengthChange(double quarterNotes)
 {
     const double newLength = transport.stepLength;
-    const double newSeconds = stepsAreTime ? settings.speedMsec / 1000.0 : newLength * 60.0 / tempo;
+    const double newSeconds = stepSecondsOfLength.get(
+        [&] { return stepsAreTime ? settings.speedMsec / 1000.0 : newLength * 60.0 / tempo; },
+        int(stepsAreTime), settings.speedMsec, newLength, tempo);
     const double oldLength = lastStepLength;
     const double oldSeconds = lastStepSeconds;
     lastStepLength = newLength;
@@ -216,7 +221,11 @@ bool ArpeggiatorEngine::carryStepsOverLengthChange(double quarterNotes)
         return true;
     }
 
-    // Grid steps with the same length and a grid that numbers them alike: nothing moves.
+    // Grid steps with the same length and a grid that numbers them alike: nothing moves. (The
+    // same origin always numbers them alike; the test below would come to the same.)
+    if (!lengthChanged && oldOrigin.quarterNotes == grid.quarterNotes && oldOrigin.step == grid.step &&
+        std::isfinite(grid.quarterNotes) && std::isfinite(grid.step) && std::isfinite(oldLength))
+        return false;
     if (!lengthChanged && std::abs(oldOrigin.stepsAt(grid.quarterNotes, oldLength) - grid.step) < 1.0e-9)
         return false;
 
@@ -249,29 +258,55 @@ void ArpeggiatorEngine::scheduleSteps(double position)
 
 void ArpeggiatorEngine::scheduleNote(double position, double step, bool allowAdvance)
 {
-    const float low = allowAdvance ? settings.timingAdvance : 0.0f;
-    const float high = settings.timingDelay;
+    // Every source the step's note will draw from is hashed now, side by side.
+    ScheduledNote note{step, step, stepCount};
+    const auto key = settings.random.key;
+    note.draws.make(namesDrawnAtStep(allowAdvance), key, step);
 
-    // With no room between the limits the shift is the limit itself, whatever the draw.
-    float shift = low;
-    if (high != low)
-        shift = hashRandom("Humanize", settings.random.key, step).nextFloat() * (high - low) + low;
+    for (;;)
+    {
+        const float low = allowAdvance ? settings.timingAdvance : 0.0f;
+        const float high = settings.timingDelay;
 
-    const double start = step + double(shift) / 100.0;
-    if (start >= position)
-    {
-        const ScheduledNote note{step, start, stepCount};
-        const auto laterStart =
-            std::upper_bound(scheduledNotes.begin(), scheduledNotes.end(), start,
-                             [](double value, const ScheduledNote& entry) { return value < entry.start; });
-        if (scheduledNotes.insert(int(laterStart - scheduledNotes.begin()), note))
-            lastScheduledStep = step;
-    }
-    else if (allowAdvance)
-    {
+        // With no room between the limits the shift is the limit itself, whatever the draw.
+        float shift = low;
+        if (high != low)
+            shift = note.draws.get(StepDraws::humanize, key, step).nextFloat() * (high - low) + low;
+
+        note.start = step + double(shift) / 100.0;
+        if (note.start >= position)
+        {
+            const double start = note.start;
+            const auto laterStart = std::upper_bound(scheduledNotes.begin(), scheduledNotes.end(), start,
+                                                     [](double value, const ScheduledNote& entry)
+                                                     { return value < entry.start; });
+            if (scheduledNotes.insert(int(laterStart - scheduledNotes.begin()), note))
+                lastScheduledStep = step;
+            return;
+        }
+        if (!allowAdvance)
+            return;
         // The early start has passed: the same draw, spread over the delay only.
-        scheduleNote(position, step, false);
+        allowAdvance = false;
     }
+}
+
+unsigned ArpeggiatorEngine::namesDrawnAtStep(bool allowAdvance) const noexcept
+{
+    // What the step's note draws with the present settings; a source not made here is
+    // hashed when it is drawn from.
+    unsigned names = 0;
+    if ((allowAdvance ? settings.timingAdvance : 0.0f) != settings.timingDelay)
+        names |= StepDraws::bit(StepDraws::humanize);
+    if (settings.probability < 100)
+        names |= StepDraws::bit(StepDraws::probability);
+    if (settings.velocityRange > 0)
+        names |= StepDraws::bit(StepDraws::velocity);
+    if (settings.gateRange > 0.0f)
+        names |= StepDraws::bit(StepDraws::gate);
+    if (currentAlgorithm != nullptr && currentAlgorithm == randomAlgorithm.get())
+        names |= StepDraws::bit(StepDraws::note);
+    return names;
 }
 
 void ArpeggiatorEngine::advanceFreeRunningClock(int numSamples)

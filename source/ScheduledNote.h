@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StepDraws.h"
+
 #include <cstdint>
 
 namespace noteweft
@@ -13,5 +15,6 @@ struct ScheduledNote
     /** The step count `step` belongs to: a change of step length that renumbers the steps
         starts a new count, so that the note orders can tell a renumbering from a jump. */
     std::uint32_t stepCount = 0;
+    StepDraws draws; // the step's random sources, made when it was planned
 };
 } // namespace noteweft

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace noteweft
 {
@@ -54,6 +55,11 @@ struct TransportInfo
 
         double stepsAt(double position, double length) const noexcept
         {
+            // Most step lengths are powers of two (1/4, 1/8, 1/16 ...): their reciprocal is
+            // exact, and multiplying by it gives the quotient bit for bit, without the slow
+            // division on which the rest of the block waits.
+            if (const double reciprocal = exactReciprocal(length); reciprocal != 0.0)
+                return step + (position - quarterNotes) * reciprocal;
             return step + (position - quarterNotes) / length;
         }
         double quarterNotesAt(double steps, double length) const noexcept
@@ -61,6 +67,28 @@ struct TransportInfo
             return quarterNotes + (steps - step) * length;
         }
     };
+
+    /** 1 / value when `value` is a positive power of two whose reciprocal is a normal number
+        (then x * (1 / value) and x / value are the same number for every x), otherwise 0.
+        Also 0 where the compiler may fuse the product into a multiply-add (FMA), which would
+        round differently from the quotient. */
+    static double exactReciprocal([[maybe_unused]] double value) noexcept
+    {
+#if !(defined(__x86_64__) || defined(_M_X64)) || defined(__FMA__)
+        return 0.0;
+#else
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        constexpr std::uint64_t signAndMantissa = 0x800fffffffffffffull;
+        const std::uint64_t exponent = bits >> 52; // the sign is zero when it is used
+        if ((bits & signAndMantissa) != 0 || exponent == 0 || exponent >= 2046)
+            return 0.0;
+        bits = (2046 - exponent) << 52; // 2^(exponent - 1023) -> 2^(1023 - exponent)
+        double reciprocal = 0.0;
+        std::memcpy(&reciprocal, &bits, sizeof bits);
+        return reciprocal;
+#endif
+    }
 
     /** Stores a position given in quarter notes and derives the step fields. */
     void setPosition(double quarterNotes) noexcept

@@ -4,6 +4,7 @@
 
 namespace noteweft
 {
+class StepDraws;
 
 /** A note-order algorithm: which held note the arpeggiator plays at a step.
 
@@ -32,5 +33,12 @@ public:
     /** Puts the object back into the state of a freshly created one, with the present
         settings: switching to an algorithm starts it afresh. */
     virtual void startFresh() = 0;
+
+    /** The random sources of the step of the next getNextNote calls, made in advance (null:
+        none); an order that draws takes its source from them. */
+    void useStepDraws(const StepDraws* draws) noexcept { stepDraws = draws; }
+
+protected:
+    const StepDraws* stepDraws = nullptr;
 };
 } // namespace noteweft

@@ -2,6 +2,7 @@
 
 #include "../AlgorithmType.h"
 #include "../EngineSettings.h"
+#include "../StepDraws.h"
 #include "../random/HashRandom.h"
 
 namespace noteweft
@@ -36,7 +37,8 @@ int RandomAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool
         return lastNote;
     }
 
-    auto random = hashRandom("Note", key, step);
+    auto random =
+        stepDraws != nullptr ? stepDraws->get(StepDraws::note, key, step) : hashRandom("Note", key, step);
     int note = -1;
     for (int draw = 0; draw < maxDraws && note < 0; ++draw)
     {

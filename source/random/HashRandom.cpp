@@ -216,6 +216,20 @@ std::size_t writeText(std::uint64_t* zeroedWords, const char* name, std::size_t 
     }
     return out.finish();
 }
+
+/** The name followed by a suffix that writeText wrote on its own (words zeroed after its
+    end), into zeroed words with room for both; returns the length. */
+std::size_t writeNameAndSuffix(std::uint64_t* zeroedWords, const char* name, std::size_t nameLength,
+                               const std::uint64_t* suffixWords, std::size_t suffixLength) noexcept
+{
+    WordWriter out(zeroedWords);
+    out.append(name, nameLength);
+    for (; suffixLength >= 8; suffixLength -= 8)
+        out.append(*suffixWords++, 8);
+    if (suffixLength > 0)
+        out.append(*suffixWords, static_cast<int>(suffixLength));
+    return out.finish();
+}
 } // namespace
 
 int formatSuffix(char (&buffer)[suffixCapacity], std::int64_t key, double step) noexcept
@@ -237,12 +251,38 @@ std::uint32_t reverseBytes(std::uint32_t word) noexcept
 }
 } // namespace
 
+namespace
+{
+/** The first eight digest bytes (each word most significant byte first) read little-endian. */
+std::int64_t seedOf(const sha1::Words& words) noexcept
+{
+    return static_cast<std::int64_t>(std::uint64_t(reverseBytes(words[0])) |
+                                     (std::uint64_t(reverseBytes(words[1])) << 32));
+}
+
+/** The digest of a text too long for one block, through the streaming hasher. */
+sha1::Words digestOfLongText(const char* name, std::size_t nameLength, std::int64_t key, double step) noexcept
+{
+    char suffix[hashtext::suffixCapacity];
+    const auto suffixLength = static_cast<std::size_t>(hashtext::formatSuffix(suffix, key, step));
+    sha1::SHA1 hasher;
+    hasher.update(name, nameLength);
+    hasher.update(suffix, suffixLength);
+    return hasher.finish();
+}
+
+bool fitsOneBlock(std::size_t nameLength) noexcept
+{
+    return nameLength + hashtext::maxSuffixLength <= sha1::maxOneBlockMessage;
+}
+} // namespace
+
 juce::Random hashRandom(const char* name, std::int64_t key, double step) noexcept
 {
     const auto nameLength = name != nullptr ? std::strlen(name) : 0;
 
     sha1::Words words;
-    if (nameLength + hashtext::maxSuffixLength <= sha1::maxOneBlockMessage)
+    if (fitsOneBlock(nameLength))
     {
         // Every name in use is this short: the text goes straight into the one block there is.
         sha1::BlockWords block{};
@@ -250,16 +290,45 @@ juce::Random hashRandom(const char* name, std::int64_t key, double step) noexcep
     }
     else
     {
-        char suffix[hashtext::suffixCapacity];
-        const auto suffixLength = static_cast<std::size_t>(hashtext::formatSuffix(suffix, key, step));
-        sha1::SHA1 hasher;
-        hasher.update(name, nameLength);
-        hasher.update(suffix, suffixLength);
-        words = hasher.finish();
+        words = digestOfLongText(name, nameLength, key, step);
     }
+    return juce::Random(seedOf(words));
+}
 
-    // The first eight digest bytes (each word most significant byte first) read little-endian.
-    const auto seed = std::uint64_t(reverseBytes(words[0])) | (std::uint64_t(reverseBytes(words[1])) << 32);
-    return juce::Random(static_cast<juce::int64>(seed));
+void hashRandomSeeds(const std::string_view* names, int count, std::int64_t key, double step,
+                     std::int64_t* seeds) noexcept
+{
+    // The part after the name is the same for every name: written once, then appended.
+    std::uint64_t suffix[hashtext::suffixCapacity / 8] = {};
+    const auto suffixLength = hashtext::writeText(suffix, nullptr, 0, key, step);
+
+    constexpr int batchCapacity = sha1::maxMessagesSideBySide;
+    sha1::BlockWords blocks[batchCapacity];
+    std::size_t messageSizes[batchCapacity];
+    int seedIndices[batchCapacity];
+    sha1::Words digests[batchCapacity];
+
+    int next = 0;
+    while (next < count)
+    {
+        int batched = 0;
+        for (; next < count && batched < batchCapacity; ++next)
+        {
+            const char* name = names[next].data();
+            const auto nameLength = names[next].size();
+            if (!fitsOneBlock(nameLength))
+            {
+                seeds[next] = seedOf(digestOfLongText(name, nameLength, key, step));
+                continue;
+            }
+            blocks[batched] = {};
+            messageSizes[batched] =
+                hashtext::writeNameAndSuffix(blocks[batched].data(), name, nameLength, suffix, suffixLength);
+            seedIndices[batched++] = next;
+        }
+        sha1::digestsOfOneBlocks(blocks, messageSizes, digests, batched);
+        for (int i = 0; i < batched; ++i)
+            seeds[seedIndices[i]] = seedOf(digests[i]);
+    }
 }
 } // namespace noteweft

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <string_view>
 
 namespace noteweft
 {
@@ -13,6 +14,13 @@ namespace noteweft
     little-endian. The same three inputs give the same draws in every run and on every
     machine. Allocation-free and lock-free; a null name counts as an empty one. */
 juce::Random hashRandom(const char* name, std::int64_t key, double step) noexcept;
+
+/** The sources of several names for one key and step, hashed side by side (with the SHA
+    extensions several cost little more than one): juce::Random(seeds[i]) draws exactly what
+    hashRandom draws for a name of the characters of names[i], the key and the step.
+    Allocation-free and lock-free. */
+void hashRandomSeeds(const std::string_view* names, int count, std::int64_t key, double step,
+                     std::int64_t* seeds) noexcept;
 
 namespace hashtext
 {

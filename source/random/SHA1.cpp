@@ -103,16 +103,38 @@ bool useCompression(Compression compression) noexcept
     return true;
 }
 
-Words digestOfOneBlock(BlockWords& block, std::size_t messageSize) noexcept
+namespace
+{
+void padOneBlock(BlockWords& block, std::size_t messageSize) noexcept
 {
     // The zeros are in place; the 0x80 byte follows the message, the length in bits ends
     // the block.
     block[messageSize / 8] |= std::uint64_t(0x80) << (56 - 8 * (messageSize % 8));
     block[7] = std::uint64_t(messageSize) * 8;
+}
+} // namespace
 
+Words digestOfOneBlock(BlockWords& block, std::size_t messageSize) noexcept
+{
+    padOneBlock(block, messageSize);
     Words digest;
     compress(initialWords, block, digest);
     return digest;
+}
+
+void digestsOfOneBlocks(BlockWords* blocks, const std::size_t* messageSizes, Words* digests,
+                        int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        padOneBlock(blocks[i], messageSizes[i]);
+
+    const auto function = activeCompress.load(std::memory_order_relaxed);
+#if NOTEWEFT_SHA1_HAS_X86_EXTENSIONS
+    if (function == &detail::compressWithShaExtensions && count <= maxMessagesSideBySide)
+        return detail::compressSideBySideWithShaExtensions(initialWords, blocks, digests, count);
+#endif
+    for (int i = 0; i < count; ++i)
+        function(initialWords, blocks[i], digests[i]);
 }
 
 SHA1::SHA1() noexcept : state(initialWords) {}

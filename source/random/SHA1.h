@@ -44,6 +44,15 @@ bool useCompression(Compression compression) noexcept;
     length in place and runs a single compression. */
 Words digestOfOneBlock(BlockWords& block, std::size_t messageSize) noexcept;
 
+/** The most messages digestsOfOneBlocks takes at once. */
+inline constexpr int maxMessagesSideBySide = 5;
+
+/** digestOfOneBlock for `count` (0 to maxMessagesSideBySide) messages at once: digests[i]
+    is the digest of the message of messageSizes[i] bytes in blocks[i]. With the SHA
+    extensions the compressions run side by side, and a few cost little more than one. */
+void digestsOfOneBlocks(BlockWords* blocks, const std::size_t* messageSizes, Words* digests,
+                        int count) noexcept;
+
 /** SHA-1 (FIPS 180-4) over a byte stream of any length, with fixed storage: it never
     allocates, so it runs on the audio thread. Feed the bytes with update, then call finish
     once. */

@@ -22,6 +22,13 @@ void compressPortable(const Words& in, const BlockWords& block, Words& out) noex
 /** The same with the SHA instructions; call only when shaExtensionsAvailable(). */
 void compressWithShaExtensions(const Words& in, const BlockWords& block, Words& out) noexcept;
 
+/** The same for `count` blocks (1 to maxMessagesSideBySide) at once, each from the state
+    `in`: outs[i] is the compression of blocks[i]. The rounds of all blocks run interleaved,
+    so that the CPU works on the others while each round instruction waits for the one
+    before it. */
+void compressSideBySideWithShaExtensions(const Words& in, const BlockWords* blocks, Words* outs,
+                                         int count) noexcept;
+
 /** CPUID: SHA (leaf 7, EBX bit 29) with SSSE3 and SSE4.1, which the code also uses. */
 bool shaExtensionsAvailable() noexcept;
 #endif

@@ -5,6 +5,8 @@
 #include <cpuid.h>
 #include <immintrin.h>
 
+#include <utility>
+
 // Only these functions are compiled for the SHA instructions; the rest of the build keeps
 // the baseline x86-64 target and the module loads on any x86-64 CPU.
 #define NOTEWEFT_SHA_TARGET __attribute__((target("sha,sse4.1")))
@@ -42,7 +44,90 @@ NOTEWEFT_SHA_TARGET inline __m128i messageWords(const BlockWords& block, std::si
     asm("" : "+r"(high), "+r"(low));
     return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
 }
+
+/** The state of one block's compression while it runs side by side with others. */
+struct Chain
+{
+    __m128i abcd;
+    __m128i abcdBefore;
+    __m128i words[4];
+};
+
+/** Four rounds of every chain: group `group` (0 to 19) covers rounds 4 * group to
+    4 * group + 3. From group 4 on, each group's words are made from those of the four
+    groups before it, in the slot the oldest of them leaves. */
+template <int group, int count>
+NOTEWEFT_SHA_TARGET inline __attribute__((always_inline)) void roundGroup(Chain (&chains)[count]) noexcept
+{
+    constexpr int slot = group % 4;
+#pragma GCC unroll 8
+    for (int j = 0; j < count; ++j)
+    {
+        auto& w = chains[j].words;
+        if constexpr (group >= 4)
+            w[slot] = nextWords(w[slot], w[(slot + 1) % 4], w[(slot + 2) % 4], w[(slot + 3) % 4]);
+        fourRounds<group / 5>(chains[j].abcd, chains[j].abcdBefore, w[slot]);
+    }
+}
+
+template <int count, int... groups>
+NOTEWEFT_SHA_TARGET inline __attribute__((always_inline)) void
+roundGroupsFrom1(Chain (&chains)[count], std::integer_sequence<int, groups...>) noexcept
+{
+    (roundGroup<groups + 1>(chains), ...);
+}
+
+template <int count>
+NOTEWEFT_SHA_TARGET void compressSideBySide(const Words& in, const BlockWords* blocks, Words* outs) noexcept
+{
+    const __m128i abcdStart =
+        _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data())), 0x1b);
+    const __m128i eStart = _mm_set_epi32(static_cast<int>(in[4]), 0, 0, 0);
+
+    Chain chains[count];
+#pragma GCC unroll 8
+    for (int j = 0; j < count; ++j)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            chains[j].words[i] = messageWords(blocks[j], i);
+        chains[j].abcdBefore = abcdStart;
+        chains[j].abcd = _mm_sha1rnds4_epu32(abcdStart, _mm_add_epi32(eStart, chains[j].words[0]), 0);
+    }
+    roundGroupsFrom1(chains, std::make_integer_sequence<int, 19>{});
+
+#pragma GCC unroll 8
+    for (int j = 0; j < count; ++j)
+    {
+        const __m128i e = _mm_sha1nexte_epu32(chains[j].abcdBefore, eStart);
+        const __m128i abcd = _mm_shuffle_epi32(_mm_add_epi32(chains[j].abcd, abcdStart), 0x1b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(outs[j].data()), abcd);
+        outs[j][4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
+    }
+}
 } // namespace
+
+NOTEWEFT_SHA_TARGET void compressSideBySideWithShaExtensions(const Words& in, const BlockWords* blocks,
+                                                             Words* outs, int count) noexcept
+{
+    // Five at most: beyond that the chains' registers no longer fit and more chains no
+    // longer overlap better.
+    switch (count)
+    {
+    case 1:
+        return compressWithShaExtensions(in, blocks[0], outs[0]);
+    case 2:
+        return compressSideBySide<2>(in, blocks, outs);
+    case 3:
+        return compressSideBySide<3>(in, blocks, outs);
+    case 4:
+        return compressSideBySide<4>(in, blocks, outs);
+    case 5:
+        return compressSideBySide<5>(in, blocks, outs);
+    default:
+        for (int j = 0; j < count; ++j)
+            compressWithShaExtensions(in, blocks[j], outs[j]);
+    }
+}
 
 NOTEWEFT_SHA_TARGET void compressWithShaExtensions(const Words& in, const BlockWords& block,
                                                    Words& out) noexcept

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 namespace noteweft
 {
 
@@ -429,5 +433,42 @@ TEST(EngineTiming, KeysPressedInTheBlockThatStopsTheTransportComeAfterItsNoteOff
     ASSERT_EQ(notes.size(), 6u);
     EXPECT_EQ(notes[5].on, 24064 + 6000);
     EXPECT_EQ(notes[4].off, 24064 + 6000) << "the stop ends the earlier note just before the new one";
+}
+
+TEST(EngineTiming, StepsAtAnyLengthAreTheQuotientBitForBit)
+{
+    // Powers of two take a shortcut through their reciprocal; every position must still come
+    // out as the division gives it, down to the last bit, near the ends of the range too.
+    const double lengths[] = {0.03125,
+                              0.125,
+                              0.5,
+                              1.0,
+                              4.0,
+                              std::ldexp(1.0, -1021),
+                              std::ldexp(1.0, -1022),
+                              std::ldexp(1.0, 1022),
+                              std::ldexp(1.0, 1023),
+                              std::numeric_limits<double>::denorm_min(),
+                              1.0 / 12.0,
+                              0.375,
+                              -0.5,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    const TransportInfo::StepOrigin origins[] = {{}, {3.75, 17.0}, {-1.0e300, 0.5}};
+    std::mt19937_64 random(7);
+    for (const double length : lengths)
+        for (const auto& origin : origins)
+            for (int i = 0; i < 2000; ++i)
+            {
+                // Positions of every magnitude, and of both signs.
+                const double position =
+                    std::ldexp(double(random() % 1000000) - 500000.0, int(random() % 2100) - 1074 - 20);
+                const double expected = origin.step + (position - origin.quarterNotes) / length;
+                const double got = origin.stepsAt(position, length);
+                ASSERT_TRUE(std::memcmp(&expected, &got, sizeof got) == 0 ||
+                            (std::isnan(expected) && std::isnan(got)))
+                    << "length " << length << ", position " << position << ": " << got << " instead of "
+                    << expected;
+            }
 }
 } // namespace noteweft

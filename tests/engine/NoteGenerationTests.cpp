@@ -54,6 +54,36 @@ TEST(NoteGeneration, VelocityStaysInItsRangeAndComesFromTheStepsDraw)
     }
 }
 
+TEST(NoteGeneration, ANoteDrawsWithTheKeyAndSpreadOfTheBlockThatSendsIt)
+{
+    // A note is planned in an earlier block than the one that sends it. Key and velocity
+    // spread change with every block here (the key always differs between the two blocks,
+    // the spread is on in either, both or neither), so what the planning block would have
+    // drawn differs from what the sending block draws.
+    const std::int64_t keys[] = {0x5eed, 7, -1};
+    const int ranges[] = {30, 30, 0, 30, 0};
+    constexpr int blockSize = 1000;
+    EngineRig rig;
+    rig.press(0, {60});
+    for (int block = 0; block < 300 * int(stepSamples) / blockSize; ++block)
+    {
+        rig.settings.random.key = keys[block % 3];
+        rig.settings.velocityRange = ranges[block % 5];
+        rig.runBlock(blockSize);
+    }
+
+    const auto notes = rig.notes();
+    ASSERT_EQ(notes.size(), 300u);
+    for (const auto& note : notes)
+    {
+        const auto block = note.on / blockSize;
+        const int range = ranges[block % 5];
+        const int expected =
+            range > 0 ? hashRandom("Velocity", keys[block % 3], stepOf(note)).nextInt({70, 128}) : 100;
+        ASSERT_EQ(note.velocity, expected) << "note at sample " << note.on;
+    }
+}
+
 TEST(NoteGeneration, ProbabilityDecidesEachStepFromItsDraw)
 {
     for (int probability : {0, 30, 100})

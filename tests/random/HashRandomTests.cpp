@@ -173,6 +173,43 @@ TEST_P(HashRandomOfEachCompression, MatchesTheTextHashedByteByByteForEveryNameKe
             }
 }
 
+TEST_P(HashRandomOfEachCompression, SeedsHashedSideBySideDrawWhatEachNameDrawsAlone)
+{
+    // Every batch size from none to more than run side by side, with names of every length
+    // (so the texts end at every place in their words), an empty and a null name, and a name
+    // too long for one block among them.
+    const char* const names[] = {"Humanize",
+                                 "Probability",
+                                 "Velocity",
+                                 "Gate",
+                                 "Note",
+                                 "",
+                                 nullptr,
+                                 "N",
+                                 "A name long enough that the text no longer fits one SHA-1 block",
+                                 "Fourteen chars",
+                                 "Seventeen letters"};
+    constexpr int nameCount = int(std::size(names));
+    for (auto key : keys)
+        for (auto step : steps)
+            for (int count = 0; count <= nameCount; ++count)
+            {
+                std::int64_t seeds[nameCount];
+                std::string_view views[nameCount];
+                for (int i = 0; i < count; ++i)
+                    if (const char* name = names[nameCount - count + i])
+                        views[i] = name;
+                hashRandomSeeds(views, count, key, step, seeds);
+                for (int i = 0; i < count; ++i)
+                {
+                    const char* name = names[nameCount - count + i];
+                    SCOPED_TRACE(expectedText(name != nullptr ? name : "", key, step));
+                    ASSERT_EQ(firstDraws(juce::Random(seeds[i])), firstDraws(hashRandom(name, key, step)))
+                        << "name " << i << " of " << count;
+                }
+            }
+}
+
 INSTANTIATE_TEST_SUITE_P(Compression, HashRandomOfEachCompression, bothCompressions, compressionName);
 
 const std::int64_t sweepKeys[] = {0, -1, 0x5eed1234abcdLL};
