@@ -36,7 +36,8 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
         algorithmStepCount = planned.stepCount;
     }
 
-    const int note = currentAlgorithm->getNextNote(step, heldNotes, notesChanged);
+    const HeldNoteSet& chord = octaveChord.expand(heldNotes, settings.octaves, notesChanged);
+    const int note = currentAlgorithm->getNextNote(step, chord, notesChanged);
     notesChanged = false;
     if (note < 0)
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "ArpeggiatorEngine.h"
 
 #include "NoteValues.h"
+#include "SwingShift.h"
 #include "random/HashRandom.h"
 
 #include <algorithm>
@@ -256,7 +257,8 @@ void ArpeggiatorEngine::scheduleNote(double position, double step, bool allowAdv
     if (high != low)
         shift = hashRandom("Humanize", settings.random.key, step).nextFloat() * (high - low) + low;
 
-    const double start = step + double(shift) / 100.0;
+    const double start =
+        SwingShift::swungStart(step, step + double(shift) / 100.0, settings.swing, settings.timingAdvance);
     if (start >= position)
     {
         const ScheduledNote note{step, start, stepCount};

@@ -4,12 +4,13 @@
 
 PluginEditor::PluginEditor(PluginProcessor& owner)
     : juce::AudioProcessorEditor(owner), algorithmPanel(owner.getParameterSet()),
-      mainPanel(owner.getParameterSet())
+      mainPanel(owner.getParameterSet()), patternBox(owner.getParameterSet())
 {
     addAndMakeVisible(header);
     addAndMakeVisible(algorithmPanel);
     addAndMakeVisible(mainPanel);
-    setSize(620, 545);
+    addAndMakeVisible(patternBox);
+    setSize(width, height);
 }
 
 PluginEditor::~PluginEditor() = default;
@@ -28,5 +29,7 @@ void PluginEditor::resized()
     column.items.add(juce::FlexItem(620.0f, 75.0f, algorithmPanel));
     column.items.add(
         juce::FlexItem(610.0f, 420.0f, mainPanel).withMargin(juce::FlexItem::Margin(0.0f, 5.0f, 0.0f, 5.0f)));
+    column.items.add(juce::FlexItem(610.0f, float(patternBoxHeight), patternBox)
+                         .withMargin(juce::FlexItem::Margin(0.0f, 5.0f, 5.0f, 5.0f)));
     column.performLayout(getLocalBounds());
 }
