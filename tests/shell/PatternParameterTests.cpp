@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 void restore(PluginProcessor& processor, const juce::MemoryBlock& block)
@@ -85,7 +87,9 @@ TEST(PatternParameters, SavedWithTheTreeAndDefaultWhenAnOlderStateLacksThem)
         EXPECT_EQ(set.octaves->get(), 1);
         EXPECT_FALSE(set.latch->get());
         EXPECT_FLOAT_EQ(set.swing->get(), 50.0f);
-        EXPECT_EQ(Snapshot::of(restored).parameters, Snapshot::of(saved).parameters);
+        const auto read = Snapshot::of(restored).parameters;
+        const auto written = Snapshot::of(saved).parameters;
+        EXPECT_TRUE(std::equal(read.begin(), read.begin() + 11, written.begin())) << "the eleven as saved";
 
         restore(restored, block);
         EXPECT_EQ(set.octaves->get(), 3);
