@@ -15,5 +15,5 @@ enum AlgorithmType
 
 /** The algorithms the editor offers, as parallel lists of names and numbers. */
 inline constexpr std::array<const char*, 3> algorithmNames{{"Random", "Linear", "Spiral"}};
-inline constexpr std::array<int, 3> algorithmValues{{AlgorithmType::Random, AlgorithmType::Linear,
-                                                     AlgorithmType::Spiral}};
+inline constexpr std::array<int, 3> algorithmValues{
+    {AlgorithmType::Random, AlgorithmType::Linear, AlgorithmType::Spiral}};

@@ -142,7 +142,7 @@ private:
     HeldNoteSet heldNotes;    // the chord: the keys down and, with latch on, the latched notes
     KeyPressCounts keyCounts; // note-ons of each held pitch still waiting for their note-off
     ChordLatch latch;
-    OctaveExpandedChord octaveChord; // what the note orders play over
+    OctaveExpandedChord octaveChord;                         // what the note orders play over
     FixedCapacityList<KeyEvent, keyEventCapacity> keyEvents; // of the current block
     bool notesChanged = false;
     PendingNoteOffs pendingNoteOffs;

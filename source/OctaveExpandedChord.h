@@ -18,7 +18,8 @@ public:
         count since the previous note sets `notesChanged`, as a change of the chord does. */
     const HeldNoteSet& expand(const HeldNoteSet& held, int octaves, bool& notesChanged) noexcept
     {
-        octaves = octaves < minimumOctaves ? minimumOctaves : (octaves > maximumOctaves ? maximumOctaves : octaves);
+        octaves =
+            octaves < minimumOctaves ? minimumOctaves : (octaves > maximumOctaves ? maximumOctaves : octaves);
         if (octaves != lastOctaves)
         {
             notesChanged = true;

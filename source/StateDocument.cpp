@@ -40,10 +40,9 @@ void readKey(const juce::XmlElement& root, ParameterSet& parameters)
 void replaceParameterTree(const juce::XmlElement& tree, ParameterSet& parameters)
 {
     parameters.getTree().replaceState(juce::ValueTree::fromXml(tree));
-    for (juce::RangedAudioParameter* added :
-         {static_cast<juce::RangedAudioParameter*>(parameters.octaves),
-          static_cast<juce::RangedAudioParameter*>(parameters.latch),
-          static_cast<juce::RangedAudioParameter*>(parameters.swing)})
+    for (juce::RangedAudioParameter* added : {static_cast<juce::RangedAudioParameter*>(parameters.octaves),
+                                              static_cast<juce::RangedAudioParameter*>(parameters.latch),
+                                              static_cast<juce::RangedAudioParameter*>(parameters.swing)})
         if (tree.getChildByAttribute("id", added->paramID) == nullptr)
             added->setValueNotifyingHost(added->getDefaultValue());
 }

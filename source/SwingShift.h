@@ -23,7 +23,8 @@ inline double stepsLate(double step, float swingPercent) noexcept
     start never passes the earliest start the next step can have (the next step is even and
     so not swung: its own start plus the advance, a percentage of a step of at most 0), so
     notes stay in step order. */
-inline double swungStart(double step, double humanisedStart, float swingPercent, float advancePercent) noexcept
+inline double swungStart(double step, double humanisedStart, float swingPercent,
+                         float advancePercent) noexcept
 {
     const double late = stepsLate(step, swingPercent);
     if (late == 0.0)

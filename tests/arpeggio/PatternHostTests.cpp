@@ -123,7 +123,8 @@ TEST(PatternHost, EveryCycleOverTheOctavesPlaysEachExpandedNoteByItsOrder)
             setPattern(arp, "octaves", float(octaves));
             const auto chord = expandedChord({60, 64, 67}, octaves);
             const int n = int(chord.size());
-            const auto played = pitches(pairNotes(play(*arp.host, chordPassage((2 * n + 2) * stepSamples, {60, 64, 67}), 512)));
+            const auto played = pitches(
+                pairNotes(play(*arp.host, chordPassage((2 * n + 2) * stepSamples, {60, 64, 67}), 512)));
             ASSERT_GE(played.size(), std::size_t(2 * n));
 
             for (int i = 0; i < 2 * n; ++i)
@@ -204,10 +205,14 @@ TEST(PatternHost, LatchKeepsReplacesJoinsAndLetsGo)
 
     // Released at once, the chord keeps playing. The next key after all were let go replaces
     // it; a key pressed while that one is down joins it; both stay after they are let go.
-    session.keys = {MidiEvent::noteOn(0, 60),           MidiEvent::noteOn(0, 64),
-                    MidiEvent::noteOff(2000, 60),       MidiEvent::noteOff(2500, 64),
-                    MidiEvent::noteOn(at(4) - 3000, 67), MidiEvent::noteOn(at(6) - 3000, 72),
-                    MidiEvent::noteOff(at(7) - 3000, 67), MidiEvent::noteOff(at(7) - 2000, 72)};
+    session.keys = {MidiEvent::noteOn(0, 60),
+                    MidiEvent::noteOn(0, 64),
+                    MidiEvent::noteOff(2000, 60),
+                    MidiEvent::noteOff(2500, 64),
+                    MidiEvent::noteOn(at(4) - 3000, 67),
+                    MidiEvent::noteOn(at(6) - 3000, 72),
+                    MidiEvent::noteOff(at(7) - 3000, 67),
+                    MidiEvent::noteOff(at(7) - 2000, 72)};
     session.run(at(10) - 6000);
     EXPECT_EQ(session.pitchesBetween(0, at(4)), (std::vector<int>{60, 64, 60, 64}));
     EXPECT_EQ(session.pitchesBetween(at(4), at(10)), (std::vector<int>{67, 67, 67, 72, 67, 72}));
@@ -239,13 +244,14 @@ TEST(PatternHost, ALatchedChordPlaysThroughTransportStartLoopAndStop)
         };
         session.keys = {MidiEvent::noteOn(1024, 60), MidiEvent::noteOn(1024, 64)};
         if (latch)
-            session.keys.insert(session.keys.end(), {MidiEvent::noteOff(3072, 60), MidiEvent::noteOff(3072, 64)});
+            session.keys.insert(session.keys.end(),
+                                {MidiEvent::noteOff(3072, 60), MidiEvent::noteOff(3072, 64)});
         session.run(end);
 
         for (const auto& [from, to] : {std::pair<std::int64_t, std::int64_t>{0, startAt},
-                                      {startAt, loopAt},
-                                      {loopAt, stopAt},
-                                      {stopAt, end}})
+                                       {startAt, loopAt},
+                                       {loopAt, stopAt},
+                                       {stopAt, end}})
         {
             SCOPED_TRACE(from);
             const auto played = session.pitchesBetween(from, to);
@@ -267,16 +273,15 @@ TEST(PatternHost, SwungStepsLieOnTheSampleGridAtAnyBlockSize)
         std::int64_t late;
     };
     const Row rows[] = {
-        {50.0f, "note", stepSamples, 0},
-        {66.7f, "note", stepSamples, 4008}, // 0.334 of a step
-        {75.0f, "note", stepSamples, 6000},
-        {75.0f, "bar", 24000, 12000},  // four steps per 4/4 bar
-        {62.0f, "msec", 9600, 2304},   // 200 ms steps, 0.24 of a step late
+        {50.0f, "note", stepSamples, 0},    {66.7f, "note", stepSamples, 4008}, // 0.334 of a step
+        {75.0f, "note", stepSamples, 6000}, {75.0f, "bar", 24000, 12000},       // four steps per 4/4 bar
+        {62.0f, "msec", 9600, 2304}, // 200 ms steps, 0.24 of a step late
     };
     for (const auto& row : rows)
         for (const int blockSize : {512, 4096})
         {
-            SCOPED_TRACE(testing::Message() << row.swing << "% " << row.speedType << " in blocks of " << blockSize);
+            SCOPED_TRACE(testing::Message()
+                         << row.swing << "% " << row.speedType << " in blocks of " << blockSize);
             Arpeggiator arp;
             ASSERT_TRUE(arp.loaded());
             setPattern(arp, "swing", row.swing);
@@ -291,11 +296,13 @@ TEST(PatternHost, SwungStepsLieOnTheSampleGridAtAnyBlockSize)
                 setPattern(arp, "speed_type", 2.0f);
                 setPattern(arp, "speed_msec", 200.0f);
             }
-            const auto notes = pairNotes(play(*arp.host, chordPassage(8 * row.step, {60, 64, 67}), blockSize));
+            const auto notes =
+                pairNotes(play(*arp.host, chordPassage(8 * row.step, {60, 64, 67}), blockSize));
             ASSERT_EQ(notes.size(), 8u);
             for (std::size_t i = 0; i < notes.size(); ++i)
             {
-                EXPECT_EQ(notes[i].on, std::int64_t(i) * row.step + (i % 2 == 1 ? row.late : 0)) << "note " << i;
+                EXPECT_EQ(notes[i].on, std::int64_t(i) * row.step + (i % 2 == 1 ? row.late : 0))
+                    << "note " << i;
                 if (notes[i].off >= 0)
                 {
                     EXPECT_NEAR(double(notes[i].length()), row.step / 2.0, 1.0) << "note " << i;

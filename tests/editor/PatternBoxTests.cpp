@@ -31,7 +31,8 @@ TEST_F(PatternBox, SitsBelowTheMainPanelWithItsThreeRows)
     EXPECT_EQ(box.octavesLabel.getText(), "Octaves");
     EXPECT_EQ(box.swingLabel.getText(), "Swing");
     EXPECT_EQ(box.latchToggle.getButtonText(), "Latch");
-    for (const auto& tooltip : {box.octavesLabel.getTooltip(), box.swingLabel.getTooltip(), box.latchToggle.getTooltip()})
+    for (const auto& tooltip :
+         {box.octavesLabel.getTooltip(), box.swingLabel.getTooltip(), box.latchToggle.getTooltip()})
         EXPECT_FALSE(tooltip.isEmpty());
     EXPECT_EQ(box.octavesLabel.getTooltip(), box.octavesSlider.getTooltip());
     EXPECT_EQ(box.swingLabel.getTooltip(), box.swingSlider.getTooltip());
@@ -75,4 +76,23 @@ TEST_F(PatternBox, ControlsAndHostParametersFollowEachOther)
     openEditor();
     EXPECT_EQ(editor->patternBox.octavesSlider.getValue(), 2.0);
     EXPECT_EQ(editor->patternBox.swingSlider.getValue(), 75.0);
+}
+
+TEST_F(PatternBox, ALatchedChordOutlivesTheEditor)
+{
+    processor.prepareToPlay(48000.0, 512);
+    click(editor->patternBox.latchToggle);
+    juce::AudioBuffer<float> audio(2, 512);
+    juce::MidiBuffer keys;
+    keys.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0);
+    keys.addEvent(juce::MidiMessage::noteOff(1, 60), 100);
+    processor.processBlock(audio, keys);
+    ASSERT_EQ(processor.getEngine().getHeldNotes().size(), 1);
+
+    closeEditor();
+    openEditor();
+    juce::MidiBuffer none;
+    processor.processBlock(audio, none);
+    EXPECT_EQ(processor.getEngine().getHeldNotes().size(), 1);
+    EXPECT_TRUE(editor->patternBox.latchToggle.getToggleState());
 }

@@ -45,11 +45,11 @@ TEST(OctaveExpandedChord, CopiesUpToTheOctaveCountEachPitchOnceWithinMidi)
         {{60, 64}, 1, {60, 64}},
         {{60, 64}, 2, {60, 64, 72, 76}},
         {{60, 64}, 4, {60, 64, 72, 76, 84, 88, 96, 100}},
-        {{60, 72}, 3, {60, 72, 84, 96}},          // a copy that is also held sounds once
-        {{100, 120}, 4, {100, 112, 120, 124}},    // copies above 127 are left out
+        {{60, 72}, 3, {60, 72, 84, 96}},       // a copy that is also held sounds once
+        {{100, 120}, 4, {100, 112, 120, 124}}, // copies above 127 are left out
         {{127}, 4, {127}},
         {{}, 3, {}},
-        {{0, 5}, 0, {0, 5}},                       // out-of-range counts are clamped
+        {{0, 5}, 0, {0, 5}}, // out-of-range counts are clamped
         {{0}, 9, {0, 12, 24, 36}},
     };
     for (const auto& row : rows)
@@ -85,8 +85,9 @@ TEST(EnginePatternControls, ALatchedChordSurvivesALoopWrapInEitherHostKind)
             SCOPED_TRACE(testing::Message() << "jumpKeepsChord " << jumpKeepsChord << ", latch " << latch);
             EngineRig rig(EngineHostBehaviour{jumpKeepsChord});
             rig.settings.latch = latch;
-            rig.transportAt = [](std::int64_t sample) -> std::optional<HostTransport>
-            { return HostTransport{true, 120.0, 4, 4, double(sample % 98304) / 24000.0}; };
+            rig.transportAt = [](std::int64_t sample) -> std::optional<HostTransport> {
+                return HostTransport{true, 120.0, 4, 4, double(sample % 98304) / 24000.0};
+            };
             rig.press(0, {60, 64});
             if (latch)
                 rig.release(1000, {60, 64});

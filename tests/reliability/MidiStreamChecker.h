@@ -166,7 +166,8 @@ public:
     bool mayHold(int key) const
     {
         return key >= 0 && key < 128 &&
-               (keysDown[static_cast<std::size_t>(key)] > 0 || (latchOn && latched[static_cast<std::size_t>(key)]));
+               (keysDown[static_cast<std::size_t>(key)] > 0 ||
+                (latchOn && latched[static_cast<std::size_t>(key)]));
     }
 
 private:

@@ -1039,7 +1039,8 @@ TEST_F(RenderTest, PatternControlsAreSetByNumberOrDisplayText)
         }
     }
 
-    const auto wrong = runRender({input.getFullPathName(), "-o", path("x.mid").getFullPathName(), "--set", "octaves=5"}, true);
+    const auto wrong = runRender(
+        {input.getFullPathName(), "-o", path("x.mid").getFullPathName(), "--set", "octaves=5"}, true);
     EXPECT_NE(wrong.exitCode, 0);
     EXPECT_TRUE(wrong.output.contains("octaves must be from 1 to 4, not 5")) << wrong.output;
 }

@@ -25,7 +25,8 @@ juce::MemoryBlock stateWithoutPatternParameters(PluginProcessor& processor, bool
 {
     juce::MemoryBlock block;
     processor.getStateInformation(block);
-    auto document = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    auto document =
+        juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
     auto* tree = document->getChildByName("VORDA-PARAMETERS");
     for (const char* id : {"octaves", "latch", "swing"})
         tree->removeChildElement(tree->getChildByAttribute("id", id), true);

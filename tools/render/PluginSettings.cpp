@@ -185,8 +185,8 @@ std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter
     const double tolerance = (maximum - minimum) * 1.0e-9;
     if (*number < minimum - tolerance || *number > maximum + tolerance)
     {
-        error =
-            id + " must be from " + juce::String(minimum) + " to " + juce::String(maximum) + ", not " + valueText;
+        error = id + " must be from " + juce::String(minimum) + " to " + juce::String(maximum) + ", not " +
+                valueText;
         return std::nullopt;
     }
     return parameter.getValueForText(juce::String(*number));
