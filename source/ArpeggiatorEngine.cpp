@@ -62,6 +62,8 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
 {
     numSamples = std::max(0, numSamples);
     settings = blockSettings;
+    if (latch.setEnabled(settings.latch, heldNotes, keyCounts))
+        notesChanged = true;
 
     // A plain load first: the locked exchange is only needed when a change is waiting.
     if (algorithmChangePending.load(std::memory_order_relaxed) && algorithmChangePending.exchange(false))
@@ -264,11 +266,12 @@ void ArpeggiatorEngine::applyKeyEvent(const KeyEvent& key)
     if (key.isPress)
     {
         // A note-on for a pitch already held still counts as a change of the chord.
+        latch.beforePress(heldNotes, keyCounts);
         keyCounts.press(key.note);
         heldNotes.add(key.note);
         notesChanged = true;
     }
-    else if (keyCounts.release(key.note) == KeyPressCounts::Release::released)
+    else if (keyCounts.release(key.note) == KeyPressCounts::Release::released && latch.releaseRemovesNote())
     {
         heldNotes.remove(key.note);
         notesChanged = true;
@@ -319,7 +322,7 @@ void ArpeggiatorEngine::resetEngine(bool clearHeldNotes)
     // Nothing is planned any more: the steps count from the new position.
     lastStepLength = 0.0;
     transport.origin = {};
-    if (clearHeldNotes)
+    if (clearHeldNotes && !latch.keepsChordOverReset())
     {
         heldNotes.clear();
         keyCounts.clear();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ChordLatch.h"
 #include "EngineSettings.h"
 #include "FixedCapacityList.h"
 #include "HeldNoteSet.h"
 #include "KeyPressCounts.h"
+#include "OctaveExpandedChord.h"
 #include "OrderedMidiWriter.h"
 #include "PendingNoteOff.h"
 #include "RememberedValue.h"
@@ -137,8 +139,10 @@ private:
     double sampleRate = 44100.0;
 
     TransportInfo transport;
-    HeldNoteSet heldNotes;
+    HeldNoteSet heldNotes;    // the chord: the keys down and, with latch on, the latched notes
     KeyPressCounts keyCounts; // note-ons of each held pitch still waiting for their note-off
+    ChordLatch latch;
+    OctaveExpandedChord octaveChord;                         // what the note orders play over
     FixedCapacityList<KeyEvent, keyEventCapacity> keyEvents; // of the current block
     bool notesChanged = false;
     PendingNoteOffs pendingNoteOffs;

@@ -41,8 +41,9 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
         algorithmStepCount = planned.stepCount;
     }
 
+    const HeldNoteSet& chord = octaveChord.expand(heldNotes, settings.octaves, notesChanged);
     currentAlgorithm->useStepDraws(&draws);
-    const int note = currentAlgorithm->getNextNote(step, heldNotes, notesChanged);
+    const int note = currentAlgorithm->getNextNote(step, chord, notesChanged);
     currentAlgorithm->useStepDraws(nullptr);
     notesChanged = false;
     if (note < 0)

@@ -47,6 +47,9 @@ struct EngineSettings
     int velocityRange = 0;
     float timingDelay = 0.0f;   // percent of a step, at least 0
     float timingAdvance = 0.0f; // percent of a step, at most 0
+    int octaves = 1;            // the chord and its copies up to this many octaves
+    bool latch = false;         // released keys stay in the chord
+    float swing = 50.0f;        // percent: 50 straight, 75 every odd step half a step late
 
     std::int32_t algorithm = AlgorithmType::Random;
     RandomOptions random;

@@ -21,6 +21,8 @@ public:
         auto& count = counts[index(note)];
         if (count < maximumCount)
             ++count;
+        if (count == 1)
+            ++keysDown;
         return count == 1;
     }
 
@@ -36,16 +38,27 @@ public:
         auto& count = counts[index(note)];
         if (count == 0)
             return Release::notHeld;
-        return --count == 0 ? Release::released : Release::stillHeld;
+        if (--count != 0)
+            return Release::stillHeld;
+        --keysDown;
+        return Release::released;
     }
 
     bool isDown(int note) const noexcept { return counts[index(note)] != 0; }
 
-    void clear() noexcept { counts.fill(0); }
+    /** Whether any key at all is down. */
+    bool anyDown() const noexcept { return keysDown != 0; }
+
+    void clear() noexcept
+    {
+        counts.fill(0);
+        keysDown = 0;
+    }
 
 private:
     static std::size_t index(int note) noexcept { return static_cast<std::size_t>(note & 0x7f); }
 
     std::array<std::uint8_t, 128> counts{};
+    int keysDown = 0; // pitches whose count is not 0
 };
 } // namespace noteweft

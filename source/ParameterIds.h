@@ -18,5 +18,8 @@ inline constexpr const char* timingAdvance = "timing_advance";
 inline constexpr const char* speedType = "speed_type";
 inline constexpr const char* speedBar = "speed_bar";
 inline constexpr const char* speedMsec = "speed_msec";
+inline constexpr const char* octaves = "octaves";
+inline constexpr const char* latch = "latch";
+inline constexpr const char* swing = "swing";
 } // namespace ParameterIDs
 } // namespace noteweft

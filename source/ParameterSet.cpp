@@ -74,6 +74,9 @@ EngineSettings ParameterSet::engineSettings() const noexcept
     settings.velocityRange = velocity_range->get();
     settings.timingDelay = timing_delay->get();
     settings.timingAdvance = timing_advance->get();
+    settings.octaves = octaves->get();
+    settings.latch = latch->get();
+    settings.swing = swing->get();
     settings.algorithm = algorithm.load();
     settings.random = {randomParameters.key.load(), randomParameters.replace.load()};
     settings.linear = {linearParameters.direction.load(), linearParameters.zigzag.load(),
@@ -126,6 +129,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout ParameterSet::createLayout()
                                  [](float value, int) { return formatWithoutTrailingZeros(value); })));
     layout.add(makeParameter(speed_msec, ParameterID{ParameterIDs::speedMsec, 11}, "Speed in msec", 10.0f,
                              1000.0f, 250.0f));
+    layout.add(makeParameter(octaves, ParameterID{ParameterIDs::octaves, 12}, "Octaves", 1, 4, 1,
+                             juce::AudioParameterIntAttributes().withStringFromValueFunction(
+                                 [](int value, int) { return juce::String(value) + " oct"; })));
+    layout.add(makeParameter(latch, ParameterID{ParameterIDs::latch, 13}, "Latch", false,
+                             juce::AudioParameterBoolAttributes().withStringFromValueFunction(
+                                 [](bool value, int) { return juce::String(value ? "On" : "Off"); })));
+    layout.add(makeParameter(swing, ParameterID{ParameterIDs::swing, 14}, "Swing",
+                             juce::NormalisableRange<float>(50.0f, 75.0f, 0.1f, 1.0f), 50.0f,
+                             juce::AudioParameterFloatAttributes().withStringFromValueFunction(
+                                 [](float value, int) { return juce::String(value, 1) + "%"; })));
     return layout;
 }
 } // namespace noteweft

@@ -34,7 +34,7 @@ struct SpiralParameters
 };
 
 /** Everything the user can set: the eight algorithm settings (not host parameters) and the
-    eleven host-automatable parameters, owned by the processor's parameter tree. */
+    fourteen host-automatable parameters, owned by the processor's parameter tree. */
 class ParameterSet
 {
 public:
@@ -76,6 +76,9 @@ public:
     juce::AudioParameterChoice* speed_type = nullptr;
     juce::AudioParameterFloat* speed_bar = nullptr;
     juce::AudioParameterFloat* speed_msec = nullptr;
+    juce::AudioParameterInt* octaves = nullptr;
+    juce::AudioParameterBool* latch = nullptr;
+    juce::AudioParameterFloat* swing = nullptr;
 
     juce::AudioProcessorValueTreeState& getTree() noexcept { return *tree; }
 

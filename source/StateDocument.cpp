@@ -37,10 +37,23 @@ void readKey(const juce::XmlElement& root, ParameterSet& parameters)
     key.store(root.getStringAttribute(Names::key, fallback).getLargeIntValue());
 }
 
+/** Restores the parameter tree. A parameter the document leaves out keeps its value, except
+    the three added last (octaves, latch, swing): a tree without them was saved before they
+    existed, and the music it was saved with played them at their defaults. */
+void replaceParameterTree(const juce::XmlElement& tree, ParameterSet& parameters)
+{
+    parameters.getTree().replaceState(juce::ValueTree::fromXml(tree));
+    for (juce::RangedAudioParameter* added : {static_cast<juce::RangedAudioParameter*>(parameters.octaves),
+                                              static_cast<juce::RangedAudioParameter*>(parameters.latch),
+                                              static_cast<juce::RangedAudioParameter*>(parameters.swing)})
+        if (tree.getChildByAttribute("id", added->paramID) == nullptr)
+            added->setValueNotifyingHost(added->getDefaultValue());
+}
+
 void applyCurrentFormat(const juce::XmlElement& root, ParameterSet& parameters)
 {
     if (auto* tree = root.getChildByName(ParameterSet::treeType))
-        parameters.getTree().replaceState(juce::ValueTree::fromXml(*tree));
+        replaceParameterTree(*tree, parameters);
 
     if (auto* linear = root.getChildByName(Names::linearGroup))
     {
@@ -64,7 +77,7 @@ void applyCurrentFormat(const juce::XmlElement& root, ParameterSet& parameters)
 
 void applyUnversionedFormat(const juce::XmlElement& root, ParameterSet& parameters)
 {
-    parameters.getTree().replaceState(juce::ValueTree::fromXml(root));
+    replaceParameterTree(root, parameters);
 
     if (auto* linear = root.getChildByName(Names::linearGroup))
     {

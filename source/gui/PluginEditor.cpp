@@ -7,12 +7,13 @@ namespace noteweft
 
 PluginEditor::PluginEditor(PluginProcessor& owner)
     : juce::AudioProcessorEditor(owner), algorithmPanel(owner.getParameterSet()),
-      mainPanel(owner.getParameterSet())
+      mainPanel(owner.getParameterSet()), patternBox(owner.getParameterSet())
 {
     addAndMakeVisible(header);
     addAndMakeVisible(algorithmPanel);
     addAndMakeVisible(mainPanel);
-    setSize(620, 545);
+    addAndMakeVisible(patternBox);
+    setSize(width, height);
 }
 
 PluginEditor::~PluginEditor() = default;
@@ -31,6 +32,8 @@ void PluginEditor::resized()
     column.items.add(juce::FlexItem(620.0f, 75.0f, algorithmPanel));
     column.items.add(
         juce::FlexItem(610.0f, 420.0f, mainPanel).withMargin(juce::FlexItem::Margin(0.0f, 5.0f, 0.0f, 5.0f)));
+    column.items.add(juce::FlexItem(610.0f, float(patternBoxHeight), patternBox)
+                         .withMargin(juce::FlexItem::Margin(0.0f, 5.0f, 5.0f, 5.0f)));
     column.performLayout(getLocalBounds());
 }
 } // namespace noteweft

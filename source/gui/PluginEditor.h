@@ -2,6 +2,7 @@
 
 #include "AlgorithmComponent.h"
 #include "HeaderComponent.h"
+#include "PatternComponent.h"
 #include "PropertyComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,12 +12,17 @@ namespace noteweft
 
 class PluginProcessor;
 
-/** The plug-in's window: the header, the algorithm band and the main parameter panel,
-    stacked in a fixed 620 x 545 window. Every control is bound to the processor's
+/** The plug-in's window: the header, the algorithm band, the main parameter panel and the
+    "Pattern" box, stacked in a fixed window of `width` x `height`. Every control is bound to the processor's
     parameters and settings, so the window keeps no state of its own. */
 class PluginEditor final : public juce::AudioProcessorEditor
 {
 public:
+    static constexpr int width = 620;
+    /** The three upper panels take 545; the "Pattern" box and a margin below it the rest. */
+    static constexpr int patternBoxHeight = 120;
+    static constexpr int height = 545 + patternBoxHeight + 5;
+
     explicit PluginEditor(PluginProcessor& owner);
     ~PluginEditor() override;
 
@@ -26,6 +32,7 @@ public:
     HeaderComponent header;
     AlgorithmComponent algorithmPanel;
     PropertyComponent mainPanel;
+    PatternComponent patternBox;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)

@@ -8,7 +8,8 @@ using EditorWindow = EditorFixture;
 
 TEST_F(EditorWindow, ThreePanelsFillTheFixedWindow)
 {
-    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 620, 545));
+    // 545 for the three panels above the "Pattern" box, which has its own tests.
+    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 620, 545 + 125));
     EXPECT_FALSE(editor->isResizable());
 
     EXPECT_EQ(editor->header.getBounds(), juce::Rectangle<int>(0, 0, 620, 50));

@@ -215,6 +215,11 @@ TEST(EngineAllocation, NoBlockAllocates)
                 *parameters.probability = (i / 50) % 2 == 0 ? 100 : 55;
                 *parameters.timing_delay = float((i / 50) % 4 * 10);
                 *parameters.timing_advance = -float((i / 50) % 3 * 15);
+                // The octave-expanded chord, the latch (also across the transport changes and
+                // jumps below) and swing.
+                *parameters.octaves = 1 + (i / 50) % 4;
+                *parameters.latch = (i / 100) % 2 == 1;
+                *parameters.swing = 50.0f + float((i / 50) % 6 * 5);
             }
             playHead.state.isPlaying = (i / 700) % 4 != 3;
             if (i % 900 == 899)

@@ -9,11 +9,13 @@
 // Checks, for every block: whatever the arpeggiator writes lies inside the block and is a
 // channel-1 note message with data bytes below 128, note-ons with a velocity of 1 to 127 and
 // never in the last two samples; everything else in the output came in at that position;
-// the held chord stays within its bound of one entry per MIDI note. After the stop every
+// the held chord stays within its bound of one entry per MIDI note and holds only keys down
+// or latched; note-ons come from those keys or their octave copies. After the stop every
 // note-on has had its note-off.
 
 #include "FuzzSupport.h"
 #include "MidiStreamChecker.h"
+#include "OctaveExpandedChord.h"
 #include "PluginProcessor.h"
 #include "ScriptedPlayHead.h"
 
@@ -217,6 +219,11 @@ private:
 
     void play(juce::MidiBuffer& midi, int numSamples, int numChannels)
     {
+        // The engine reads these once per block, so the block plays under the values set now.
+        const auto& set = processor.getParameterSet();
+        octaves = set.octaves->get();
+        latch = set.latch->get();
+        checker.setChordRules(octaves, latch);
         const auto input = midi;
         juce::AudioBuffer<float> audio(audioChannels.data(), numChannels, numSamples);
         processor.processBlock(audio, midi);
@@ -226,19 +233,43 @@ private:
         transport.advance(numSamples, rate);
     }
 
-    /** The chord holds at most one of each of the 128 MIDI notes. */
+    /** The chord holds at most one of each of the 128 MIDI notes, each a key down or, with
+        latch on, a key let go since the chord began. The octave-expanded chord the note
+        orders play over holds each copy of those notes within the MIDI range once, ascending. */
     void checkHeldNotes() const
     {
         const auto& held = processor.getEngine().getHeldNotes();
         fuzzing::require(held.size() >= 0 && held.size() <= HeldNoteSet::capacity,
                          "held notes beyond their bound", held.size(), HeldNoteSet::capacity);
         for (const int note : held)
+        {
             fuzzing::require(note >= 0 && note < 128, "a held note that is no MIDI note", note, 0);
+            fuzzing::require(checker.mayHold(note), "a held note whose key is neither down nor latched", note,
+                             int(latch));
+        }
+
+        OctaveExpandedChord expanded;
+        bool changed = false;
+        const auto& chord = expanded.expand(held, octaves, changed);
+        int expectedSize = 0;
+        for (int pitch = 0; pitch < 128; ++pitch)
+            expectedSize += OctaveExpandedChord::contains(held, octaves, pitch) ? 1 : 0;
+        fuzzing::require(chord.size() == expectedSize, "octave copies missing or doubled", chord.size(),
+                         expectedSize);
+        for (int i = 0; i < chord.size(); ++i)
+        {
+            fuzzing::require(OctaveExpandedChord::contains(held, octaves, chord[i]),
+                             "an octave copy of no held note", chord[i], octaves);
+            fuzzing::require(i == 0 || chord[i - 1] < chord[i], "octave copies out of order", chord[i], i);
+        }
     }
 
     /** Releases every key and stops the transport, as a host does at the end of a song. */
     void finish()
     {
+        // A latched chord would play on after the stop: the player turns latch off.
+        auto& latchParameter = *processor.getParameterSet().latch;
+        latchParameter.setValueNotifyingHost(0.0f);
         transport = testhost::TransportState::playingAt(0, rate);
         juce::MidiBuffer release;
         for (int note = 0; note < 128; ++note)
@@ -257,6 +288,8 @@ private:
     testhost::TransportState& transport = playHead.state;
     MidiStreamChecker checker;
     double rate = 44100.0;
+    int octaves = 1; // of the block being played
+    bool latch = false;
 
     static inline std::array<std::array<float, maximumBlockSize>, 2> audioStorage{};
     std::array<float*, 2> audioChannels{audioStorage[0].data(), audioStorage[1].data()};

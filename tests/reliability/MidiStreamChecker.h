@@ -61,7 +61,7 @@ public:
                 // The note comes from the chord held at its sample. A note held over from the
                 // previous block goes out at sample 0 with the chord of its own sample, so that
                 // sample is not checked.
-                if (event.position > 0 && keysDown[bytes[1]] == 0)
+                if (event.position > 0 && !inChord(bytes[1]))
                     return fault("note-on of a pitch whose key is not held", event);
                 ++sounding[bytes[1]];
                 ++noteOns;
@@ -106,6 +106,15 @@ public:
 
     int noteOnCount() const noexcept { return noteOns; }
 
+    /** What the chord may hold in the blocks to come: the keys' copies up to `octaves`
+        octaves (1 to 4), and, when `latch` is on, keys already let go. The defaults (one
+        octave, no latch) allow only the keys down. */
+    void setChordRules(int octaves, bool latch)
+    {
+        octaveCount = std::clamp(octaves, 1, 4);
+        latchOn = latch;
+    }
+
     static constexpr int maximumEventsPerBlock = 2048;
 
 private:
@@ -142,9 +151,38 @@ private:
         const bool velocityValid = in.size >= 3 && bytes[2] < 0x80;
         auto& count = keysDown[bytes[1]];
         if (status == 0x90 && velocityValid && bytes[2] != 0)
+        {
+            // A latched chord lasts until a key goes down while none is: the arpeggiator,
+            // whose counts are never above these, starts its new chord there or earlier.
+            if (std::all_of(keysDown.begin(), keysDown.end(), [](int down) { return down == 0; }))
+                latched.fill(false);
+            latched[bytes[1]] = true;
             count = std::min(count + 1, 255);
+        }
         else if ((status == 0x80 || (status == 0x90 && velocityValid)) && count > 0)
             --count;
+    }
+
+public:
+    /** Whether the arpeggiator's chord may hold this key under the current rules: a key down,
+        or, with latch on, one let go since the chord began. */
+    bool mayHold(int key) const
+    {
+        return key >= 0 && key < 128 &&
+               (keysDown[static_cast<std::size_t>(key)] > 0 ||
+                (latchOn && latched[static_cast<std::size_t>(key)]));
+    }
+
+private:
+    /** Whether a note-on of this pitch can come from the chord under the current rules. */
+    bool inChord(int pitch) const
+    {
+        for (int octave = 0; octave < octaveCount; ++octave)
+        {
+            if (mayHold(pitch - 12 * octave))
+                return true;
+        }
+        return false;
     }
 
     std::string fault(const char* what, const Event& event) const
@@ -159,6 +197,9 @@ private:
     std::vector<Event> unmatchedInput;
     std::array<int, 128> sounding{};
     std::array<int, 128> keysDown{};
+    std::array<bool, 128> latched{}; // every key pressed since a press with no key down
+    int octaveCount = 1;
+    bool latchOn = false;
     int noteOns = 0;
     int blocks = 0;
 };

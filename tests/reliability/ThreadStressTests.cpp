@@ -29,6 +29,9 @@ class AudioThread
 public:
     explicit AudioThread(PluginProcessor& p) : processor(p)
     {
+        // The message thread moves octaves and latch at random too: the chord may hold the
+        // keys' copies and keys already let go.
+        checker.setChordRules(4, true);
         processor.setPlayHead(&playHead);
         thread = std::thread([this] { run(); });
     }

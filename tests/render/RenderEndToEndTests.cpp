@@ -1014,4 +1014,37 @@ TEST_F(RenderTest, AStateWithoutAKeyPlaysWithTheKeyZero)
     EXPECT_EQ(notes.front().length, eighth / 2.0) << "the state's gate was taken";
 }
 } // namespace
+
+TEST_F(RenderTest, PatternControlsAreSetByNumberOrDisplayText)
+{
+    const auto list = runRender({"--list-parameters"});
+    EXPECT_EQ(list.exitCode, 0);
+    for (const char* row : {"octaves         Octaves         1 oct    1 oct .. 4 oct",
+                            "latch           Latch           Off      Off On",
+                            "swing           Swing           50.0%    50.0% .. 75.0%"})
+        EXPECT_TRUE(list.output.contains(row)) << row << "\n" << list.output;
+
+    // A held C in eighths over two octaves with a dotted swing; the unit may be typed or not.
+    const auto input = write("c.mid", chordFile({{0, {60}}}, bar));
+    for (const juce::StringArray& values : {juce::StringArray{"octaves=2", "swing=75", "latch=on"},
+                                            juce::StringArray{"octaves=2 oct", "swing=75.0%", "latch=On"}})
+    {
+        SCOPED_TRACE(values.joinIntoString(" "));
+        juce::StringArray options{"--algorithm", "linear", "--tail", "0"};
+        for (const auto& value : values)
+            options.addArray({"--set", value});
+        const auto notes = notesIn(render(input, "out.mid", options));
+        ASSERT_GE(notes.size(), 8u);
+        for (std::size_t s = 0; s < 8; ++s)
+        {
+            EXPECT_EQ(notes[s].note, s % 2 == 0 ? 60 : 72) << "step " << s;
+            EXPECT_EQ(notes[s].tick, double(s * eighth + (s % 2 == 1 ? eighth / 2 : 0))) << "step " << s;
+        }
+    }
+
+    const auto wrong = runRender(
+        {input.getFullPathName(), "-o", path("x.mid").getFullPathName(), "--set", "octaves=5"}, true);
+    EXPECT_NE(wrong.exitCode, 0);
+    EXPECT_TRUE(wrong.output.contains("octaves must be from 1 to 4, not 5")) << wrong.output;
+}
 } // namespace noteweft

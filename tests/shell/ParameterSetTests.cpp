@@ -34,16 +34,19 @@ const ParameterRow parameterTable[] = {
     {"speed_type", "Speed Type", 0.0f, 2.0f, 0.0f},
     {"speed_bar", "Speed per Bars", 1.0f, 32.0f, 8.0f},
     {"speed_msec", "Speed in msec", 10.0f, 1000.0f, 250.0f},
+    {"octaves", "Octaves", 1.0f, 4.0f, 1.0f},
+    {"latch", "Latch", 0.0f, 1.0f, 0.0f},
+    {"swing", "Swing", 50.0f, 75.0f, 50.0f},
 };
 } // namespace
 
-TEST(ParameterSet, ElevenParametersInOrderWithNamesRangesAndDefaults)
+TEST(ParameterSet, FourteenParametersInOrderWithNamesRangesAndDefaults)
 {
     PluginProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ(parameters.size(), 11);
+    ASSERT_EQ(parameters.size(), 14);
 
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < 14; ++i)
     {
         const auto& row = parameterTable[i];
         SCOPED_TRACE(row.id);

@@ -77,7 +77,7 @@ TEST(StateDocument, BlockLayoutAndDocumentOrder)
     EXPECT_EQ(children, juce::StringArray({"VORDA-PARAMETERS", "RandomParameters", "LinearParameters",
                                            "SpiralParameters"}));
 
-    EXPECT_EQ(root->getChildByName("VORDA-PARAMETERS")->getNumChildElements(), 11);
+    EXPECT_EQ(root->getChildByName("VORDA-PARAMETERS")->getNumChildElements(), 14);
     const auto* linear = root->getChildByName("LinearParameters");
     EXPECT_EQ(linear->getAttributeName(0), "direction");
     EXPECT_EQ(linear->getAttributeName(1), "zigzag");

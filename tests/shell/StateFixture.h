@@ -20,7 +20,7 @@ struct Snapshot
     int spiralDirection = 0;
     int startPosition = 0;
     int algorithm = 0;
-    std::array<float, 11> parameters{};
+    std::array<float, 14> parameters{};
 
     static Snapshot of(PluginProcessor& processor)
     {
@@ -34,7 +34,7 @@ struct Snapshot
         s.spiralDirection = set.spiralParameters.direction.load();
         s.startPosition = set.spiralParameters.start_position.load();
         s.algorithm = set.algorithm.load();
-        for (int i = 0; i < 11; ++i)
+        for (int i = 0; i < 14; ++i)
             s.parameters[static_cast<std::size_t>(i)] = processor.getParameters()[i]->getValue();
         return s;
     }

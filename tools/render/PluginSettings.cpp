@@ -125,12 +125,38 @@ juce::String keyText(std::int64_t key)
     return juce::String(key) + " (0x" + juce::String::toHexString(static_cast<juce::int64>(key)) + ")";
 }
 
-/** The normalised value for VALUE, checked against the parameter's choices or range. */
-std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter, const juce::String& id,
-                                        const juce::String& value, juce::String& error)
+/** The unit a parameter shows after its numbers ("%" of "50.0%", " oct" of "1 oct"): what
+    follows the leading number of its lowest value's text; empty when it shows bare numbers
+    or named choices. */
+juce::String unitOf(juce::AudioProcessorParameter& parameter)
 {
-    const auto lowText = parameter.getText(0.0f, 64);
-    const auto highText = parameter.getText(1.0f, 64);
+    const auto low = parameter.getText(0.0f, 64).trim();
+    const auto number = low.initialSectionContainingOnly("0123456789.-+");
+    const auto unit = low.substring(number.length());
+    if (number.isEmpty() || unit.isEmpty() || !parseNumber(number) || unit.containsAnyOf("0123456789"))
+        return {};
+    const auto high = parameter.getText(1.0f, 64).trim();
+    return high.endsWith(unit) && parseNumber(high.dropLastCharacters(unit.length())) ? unit : juce::String();
+}
+
+/** The text without the parameter's unit, when it ends with it (in any case). */
+juce::String withoutUnit(const juce::String& text, const juce::String& unit)
+{
+    const auto trimmed = text.trim();
+    if (unit.isNotEmpty() && trimmed.endsWithIgnoreCase(unit.trim()))
+        return trimmed.dropLastCharacters(unit.trim().length()).trim();
+    return trimmed;
+}
+
+/** The normalised value for VALUE, checked against the parameter's choices or range. A
+    parameter that shows a unit takes VALUE with or without it. */
+std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter, const juce::String& id,
+                                        const juce::String& valueText, juce::String& error)
+{
+    const auto unit = unitOf(parameter);
+    const auto value = withoutUnit(valueText, unit);
+    const auto lowText = withoutUnit(parameter.getText(0.0f, 64), unit);
+    const auto highText = withoutUnit(parameter.getText(1.0f, 64), unit);
     const auto low = parseNumber(lowText);
     const auto high = parseNumber(highText);
 
@@ -146,7 +172,7 @@ std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter
             choices.addIfNotAlreadyThere(
                 parameter.getText(static_cast<float>(i) / static_cast<float>(steps - 1), 64));
         error =
-            id + " has no value '" + value + "'" +
+            id + " has no value '" + valueText + "'" +
             (choices.isEmpty() ? juce::String() : " (choose one of " + choices.joinIntoString(", ") + ")");
         return std::nullopt;
     }
@@ -154,7 +180,7 @@ std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter
     const auto number = parseNumber(value);
     if (!number)
     {
-        error = id + " takes a number, not '" + value + "'";
+        error = id + " takes a number, not '" + valueText + "'";
         return std::nullopt;
     }
     const double minimum = std::min(*low, *high);
@@ -162,8 +188,8 @@ std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter
     const double tolerance = (maximum - minimum) * 1.0e-9;
     if (*number < minimum - tolerance || *number > maximum + tolerance)
     {
-        error =
-            id + " must be from " + juce::String(minimum) + " to " + juce::String(maximum) + ", not " + value;
+        error = id + " must be from " + juce::String(minimum) + " to " + juce::String(maximum) + ", not " +
+                valueText;
         return std::nullopt;
     }
     return parameter.getValueForText(juce::String(*number));
@@ -186,7 +212,8 @@ const juce::StringArray& parameterIds()
 {
     static const juce::StringArray ids{"speed",      "gate",           "gate_range",   "probability",
                                        "velocity",   "velocity_range", "timing_delay", "timing_advance",
-                                       "speed_type", "speed_bar",      "speed_msec"};
+                                       "speed_type", "speed_bar",      "speed_msec",   "octaves",
+                                       "latch",      "swing"};
     return ids;
 }
 
@@ -397,8 +424,9 @@ juce::String listParameters(RenderPlugin& plugin)
             continue;
         const auto low = parameter->getText(0.0f, 64);
         const auto high = parameter->getText(1.0f, 64);
+        const auto unit = unitOf(*parameter);
         juce::String values;
-        if (parseNumber(low) && parseNumber(high))
+        if (parseNumber(withoutUnit(low, unit)) && parseNumber(withoutUnit(high, unit)))
         {
             values = low + " .. " + high;
         }

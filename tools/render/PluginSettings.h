@@ -14,7 +14,7 @@ namespace noteweft
     false and sets `error` to a one-line reason when it cannot do what was asked. */
 namespace PluginSettings
 {
-/** The IDs of the plug-in's eleven host parameters, in the order the host lists them. */
+/** The IDs of the plug-in's fourteen host parameters, in the order the host lists them. */
 const juce::StringArray& parameterIds();
 
 /** A plain decimal number (sign, digits, point, exponent) and nothing else, or nothing. */
@@ -51,7 +51,7 @@ bool applyParameters(testhost::HostedPlugin& host,
 /** The note order, its options and the key, as the plug-in's state holds them now. */
 juce::String describeNoteOrder(RenderPlugin& plugin);
 
-/** The eleven parameters as ID=VALUE texts, as the host shows them now. */
+/** The fourteen parameters as ID=VALUE texts, as the host shows them now. */
 juce::String describeParameters(RenderPlugin& plugin);
 
 /** A table of the parameters: ID, name, default and the values they take. */

@@ -407,9 +407,10 @@ Note order (kept in the plug-in's state, as a DAW saves it)
   Options of one note order select it when --algorithm is not given.
 
 Parameters (set through the host parameter interface, as automation would)
-  --set ID=VALUE          ID is one of the eleven parameter IDs (see --list-parameters);
+  --set ID=VALUE          ID is one of the fourteen parameter IDs (see --list-parameters);
                           VALUE is in the parameter's own units or its display text, e.g.
                           --set speed=1/16 --set gate=80 --set speed_type=bar
+                          --set octaves=2 --set latch=on --set swing=62
   --list-parameters       list the IDs with their names, defaults and ranges, and exit
 
 Transport and rendering

@@ -1,0 +1,68 @@
+#include "PatternComponent.h"
+
+#include "ParameterIds.h"
+#include "ParameterSet.h"
+
+namespace noteweft
+{
+
+namespace
+{
+constexpr const char* octavesTooltip = "How many octaves the chord is played over: the held notes and "
+                                       "their copies 1, 2 or 3 octaves up.";
+constexpr const char* swingTooltip = "How late every second step comes: 50% is straight, 66.7% a "
+                                     "triplet feel, 75% a dotted one.";
+constexpr const char* latchTooltip = "Keeps the chord playing after the keys are let go; the next chord "
+                                     "played replaces it.";
+} // namespace
+
+PatternComponent::PatternComponent(ParameterSet& parameterSet) : quillmark::BoxComponent(quillmark::vertical)
+{
+    auto& tree = parameterSet.getTree();
+    setText("Pattern");
+
+    octavesLabel.setText("Octaves", juce::dontSendNotification);
+    octavesLabel.setTooltip(octavesTooltip);
+    octavesSlider.setTooltip(octavesTooltip);
+    octavesAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::octaves, octavesSlider);
+    octavesRow.add(octavesLabel, 0, 0);
+    octavesRow.add(octavesSlider, 0, 0);
+
+    swingLabel.setText("Swing", juce::dontSendNotification);
+    swingLabel.setTooltip(swingTooltip);
+    swingSlider.setTooltip(swingTooltip);
+    swingAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::swing, swingSlider);
+    // The text box shows the number and the slider adds the unit, as the other percentage rows
+    // do; typed text loses the suffix before the parameter reads it.
+    swingSlider.textFromValueFunction = [](double value) { return juce::String(value, 1); };
+    swingSlider.setTextValueSuffix("%");
+    swingRow.add(swingLabel, 0, 0);
+    swingRow.add(swingSlider, 0, 0);
+
+    latchToggle.setButtonText("Latch");
+    latchToggle.setTooltip(latchTooltip);
+    latchAttachment = std::make_unique<ButtonAttachment>(tree, ParameterIDs::latch, latchToggle);
+    latchRow.add(latchToggle, 0, 0);
+
+    // The rows are plain children of the framed box and carry no margins.
+    addAndMakeVisible(octavesRow);
+    addAndMakeVisible(swingRow);
+    addAndMakeVisible(latchRow);
+}
+
+PatternComponent::~PatternComponent() = default;
+
+void PatternComponent::resized()
+{
+    using Track = juce::Grid::TrackInfo;
+    using Fr = juce::Grid::Fr;
+
+    // The label and slider columns of the main panel's rows.
+    const juce::Array<Track> labelAndSlider{Track(Fr(10)), Track(Fr(50))};
+    octavesRow.tracks = labelAndSlider;
+    swingRow.tracks = labelAndSlider;
+    latchRow.tracks = labelAndSlider;
+    tracks = {Track(Fr(1)), Track(Fr(1)), Track(Fr(1))};
+    quillmark::BoxComponent::resized();
+}
+} // namespace noteweft
