@@ -44,6 +44,9 @@ public:
 
     int blocksPlayed() const noexcept { return blocks.load(); }
 
+    /** False once the thread has stopped playing: told to, or at its first fault. */
+    bool isPlaying() const noexcept { return !stopped.load(); }
+
     /** Stops the thread and returns its first fault (empty when there was none). */
     std::string finish()
     {
@@ -58,6 +61,12 @@ public:
 
 private:
     void run()
+    {
+        playUntilToldOrFaulty();
+        stopped.store(true);
+    }
+
+    void playUntilToldOrFaulty()
     {
         const auto blockDuration = std::chrono::duration<double>(blockSize / sampleRate);
         auto due = std::chrono::steady_clock::now();
@@ -114,6 +123,7 @@ private:
     juce::AudioBuffer<float> buffer{2, blockSize};
     std::string failure;
     std::atomic<bool> keepRunning{true};
+    std::atomic<bool> stopped{false};
     std::atomic<int> blocks{0};
     std::atomic<int> noteOnsPlayed{0};
     std::thread thread;
@@ -208,7 +218,8 @@ TEST(ThreadStress, MessageThreadChangesEverythingWhileTheAudioThreadPlaysAChord)
 
     AudioThread audio(processor);
     int changes = 0;
-    while (audio.blocksPlayed() < 600 || changes < 400)
+    // A fault stops the audio thread; the test then goes straight to its report.
+    while (audio.isPlaying() && (audio.blocksPlayed() < 600 || changes < 400))
     {
         changeSomething(processor, random, editor);
         ++changes;
@@ -224,7 +235,7 @@ TEST(ThreadStress, MessageThreadChangesEverythingWhileTheAudioThreadPlaysAChord)
     deliverPendingMessages();
     const int noteOnsInStorm = audio.noteOns();
     const int recoveryStart = audio.blocksPlayed();
-    while (audio.blocksPlayed() < recoveryStart + 240)
+    while (audio.isPlaying() && audio.blocksPlayed() < recoveryStart + 240)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
     const auto failure = audio.finish();
 
