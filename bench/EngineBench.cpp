@@ -74,7 +74,8 @@ BENCHMARK(hashRandomSeedsOfStep)->DenseRange(1, 5);
 /** Plays blocks through the engine at 48 kHz, Linear order at 1/32, with a 4-note chord
     pressed in the first block when `holdChord`; every spread is on when `everySpread`.
     Returns the events written per block. */
-double playEngineBlocks(benchmark::State& state, int blockSize, double bpm, bool holdChord, bool everySpread)
+double playEngineBlocks(benchmark::State& state, int blockSize, double bpm, bool holdChord, bool everySpread,
+                        void (*adjust)(EngineSettings&) = nullptr)
 {
     ArpeggiatorEngine engine;
     testhost::ScriptedPlayHead playHead{testhost::TransportState::playingAt(0, 48000.0, bpm)};
@@ -90,6 +91,8 @@ double playEngineBlocks(benchmark::State& state, int blockSize, double bpm, bool
         settings.timingDelay = 10.0f;
         settings.timingAdvance = -10.0f;
     }
+    if (adjust != nullptr)
+        adjust(settings);
     engine.prepare(48000.0, blockSize);
 
     juce::MidiBuffer midi;
@@ -126,6 +129,34 @@ void denseEngineBlock(benchmark::State& state)
     state.counters["eventsPerBlock"] = playEngineBlocks(state, 8192, 360000.0, true, false);
 }
 BENCHMARK(denseEngineBlock);
+
+/** The block routine with the pattern controls in use, against their defaults in the same run:
+    state.range(0) block size, state.range(1) tempo in BPM, state.range(2) 0 the defaults,
+    1 four octaves, 2 four octaves with swing 75 % and latch on. A four-note chord at 1/32 is
+    held. */
+void patternBlock(benchmark::State& state)
+{
+    void (*adjust)(EngineSettings&) = nullptr;
+    if (state.range(2) == 1)
+        adjust = [](EngineSettings& settings) { settings.octaves = 4; };
+    else if (state.range(2) == 2)
+        adjust = [](EngineSettings& settings)
+        {
+            settings.octaves = 4;
+            settings.swing = 75.0f;
+            settings.latch = true;
+        };
+    state.counters["eventsPerBlock"] =
+        playEngineBlocks(state, int(state.range(0)), double(state.range(1)), true, false, adjust);
+}
+// Ordinary blocks, and the densest: every sample of an 8192-sample block a step.
+BENCHMARK(patternBlock)
+    ->Args({512, 140, 0})
+    ->Args({512, 140, 1})
+    ->Args({512, 140, 2})
+    ->Args({8192, 360000, 0})
+    ->Args({8192, 360000, 1})
+    ->Args({8192, 360000, 2});
 
 /** Writing the events of such a block (8192 note-ons and 8192 note-offs in time order,
     behind a controller the host sent for the block's last sample) into the block's buffer:
