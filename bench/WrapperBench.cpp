@@ -71,8 +71,7 @@ void runChordCase(benchmark::State& state, const juce::File& bundle, bool isNote
         first = false;
         plugin.processBlock(audio, midi);
         events += midi.getNumEvents();
-        transport.timeInSamples += blockSize;
-        transport.ppqPosition = *transport.ppqPosition + blockSize / (sampleRate * 60.0 / bpm);
+        transport.advance(blockSize, sampleRate);
     }
     state.counters["eventsPerBlock"] =
         benchmark::Counter(double(events) / double(std::max<std::int64_t>(1, state.iterations())));
