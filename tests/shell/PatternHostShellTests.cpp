@@ -79,7 +79,11 @@ TEST(PatternHostShell, Vst3ListsTheThreeAfterTheElevenAndOctavesWidenThePattern)
 #if !JUCE_WINDOWS
 TEST(PatternHostShell, Lv2HasTheThreeAndOctavesWidenThePattern)
 {
-    checkPatternParameters(HostedPlugin::defaultLv2Bundle(), false);
+    const auto bundle = HostedPlugin::defaultLv2Bundle();
+    // Builds that make the VST3 alone (the sanitizer builds) name no LV2 bundle.
+    if (bundle == juce::File())
+        GTEST_SKIP() << "this build makes no LV2 bundle";
+    checkPatternParameters(bundle, false);
 }
 #endif
 } // namespace noteweft
