@@ -525,6 +525,42 @@ TEST_F(RenderTest, SameInputsGiveTheSameBytes)
     EXPECT_NE(juce::ImageFileFormat::loadFrom(path("first.png")).getWidth(), 0);
 }
 
+TEST_F(RenderTest, ExamplesRenderAsTheBaselineDoes)
+{
+    // Every example under every named row of settings.txt gives the bytes the baseline holds
+    // (tests/render/baseline/make-baseline.sh wrote them with a known-good build): the music
+    // stays the same through changes that are not meant to change it.
+    const juce::File baseline(NOTEWEFT_RENDER_BASELINE_DIR);
+    juce::StringArray rows;
+    rows.addLines(baseline.getChildFile("settings.txt").loadFileAsString());
+    int compared = 0;
+    for (const auto& row : rows)
+    {
+        if (row.trim().isEmpty() || row.startsWithChar('#'))
+            continue;
+        juce::StringArray words;
+        words.addTokens(row, " ", "");
+        words.removeEmptyStrings();
+        const auto name = words[0];
+        words.remove(0);
+        for (auto& word : words) // @FILE: a file of the baseline folder
+            if (word.startsWithChar('@'))
+                word = baseline.getChildFile(word.substring(1)).getFullPathName();
+        for (const auto& example :
+             juce::File(NOTEWEFT_EXAMPLES_DIR).findChildFiles(juce::File::findFiles, false, "*.mid"))
+        {
+            const auto fileName = example.getFileNameWithoutExtension() + "--" + name + ".mid";
+            SCOPED_TRACE(fileName);
+            juce::MemoryBlock expected, actual;
+            ASSERT_TRUE(baseline.getChildFile(fileName).loadFileAsData(expected));
+            ASSERT_TRUE(render(example, fileName, words).loadFileAsData(actual));
+            EXPECT_TRUE(actual == expected);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 32);
+}
+
 TEST_F(RenderTest, SavedStateReproducesTheRender)
 {
     const auto input = juce::File(NOTEWEFT_EXAMPLES_DIR).getChildFile("progression.mid");
