@@ -23,9 +23,9 @@ constexpr double maximumPartSteps = 0.5;
 
 ArpeggiatorEngine::ArpeggiatorEngine(HostBehaviour hostBehaviour) : host(hostBehaviour)
 {
-    randomAlgorithm = std::make_unique<RandomAlgorithm>(settings.random);
-    linearAlgorithm = std::make_unique<LinearAlgorithm>(settings.linear);
-    spiralAlgorithm = std::make_unique<SpiralAlgorithm>(settings.spiral);
+    randomAlgorithm = std::make_unique<RandomAlgorithm>();
+    linearAlgorithm = std::make_unique<LinearAlgorithm>();
+    spiralAlgorithm = std::make_unique<SpiralAlgorithm>();
     passThrough.ensureSize(midiBufferReserveBytes);
 }
 
@@ -66,8 +66,12 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
         notesChanged = true;
 
     // A plain load first: the locked exchange is only needed when a change is waiting.
-    if (algorithmChangePending.load(std::memory_order_relaxed) && algorithmChangePending.exchange(false))
-        selectAlgorithm(settings.algorithm);
+    const bool changeRequested =
+        algorithmChangePending.load(std::memory_order_relaxed) && algorithmChangePending.exchange(false);
+    const bool linearAfresh = settings.linearChosenAfresh != linearChosenAfresh;
+    linearChosenAfresh = settings.linearChosenAfresh;
+    if (changeRequested || linearAfresh)
+        selectAlgorithm(settings.algorithm, linearAfresh);
 
     updateTransport(samplesProcessed, playHead);
     const bool justStopped = handleTransportChanges();
@@ -330,21 +334,13 @@ void ArpeggiatorEngine::resetEngine(bool clearHeldNotes)
     }
 }
 
-void ArpeggiatorEngine::selectAlgorithm(int type)
+void ArpeggiatorEngine::selectAlgorithm(int type, bool linearAfresh)
 {
-    if (currentAlgorithm != nullptr && currentAlgorithm->getType() == type)
+    // The running order carries on, unless an older number chose Linear since the last block:
+    // that starts Linear afresh, as choosing it from another order does.
+    if (currentAlgorithm != nullptr && currentAlgorithm->getType() == type &&
+        !(linearAfresh && type == AlgorithmType::Linear))
         return;
-
-    // An older number becomes the Linear settings it stands for; the processor stores them
-    // after the block.
-    if (const auto converted = convertOlderAlgorithm(type))
-    {
-        settings.linear.direction = converted->linearDirection;
-        settings.linear.zigzag = converted->zigzag;
-        settings.algorithm = converted->algorithm;
-        algorithmConverted = true;
-        type = converted->algorithm;
-    }
 
     AlgorithmBase* chosen = nullptr;
     switch (type)

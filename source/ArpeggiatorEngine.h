@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace noteweft
 {
@@ -81,11 +80,6 @@ public:
     void processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead,
                      const EngineSettings& blockSettings);
 
-    /** True once when the last block turned an older algorithm number into Linear; the
-        settings it turned it into are `getSettings()`. Audio thread only. */
-    bool takeAlgorithmConversion() noexcept { return std::exchange(algorithmConverted, false); }
-    const EngineSettings& getSettings() const noexcept { return settings; }
-
     /** Asks the next block to make the current algorithm match the "algorithm" setting.
         Safe on any thread. */
     void requestAlgorithmSelection() noexcept { algorithmChangePending.store(true); }
@@ -111,7 +105,7 @@ private:
     };
 
     // Block routine pieces, in the order processMidi runs them.
-    void selectAlgorithm(int type);
+    void selectAlgorithm(int type, bool linearAfresh);
     void updateTransport(std::int64_t blockStartTicks, juce::AudioPlayHead* playHead);
     double getStepLength(double tempo, int numerator, int denominator) const;
     bool handleTransportChanges();
@@ -134,8 +128,8 @@ private:
     void resetEngine(bool clearHeldNotes);
 
     const HostBehaviour host;
-    EngineSettings settings; // of the current block; the note orders read their options here
-    bool algorithmConverted = false;
+    EngineSettings settings; // of the current block
+    std::uint32_t linearChosenAfresh = 0; // the settings' count when the last block began
     double sampleRate = 44100.0;
 
     TransportInfo transport;

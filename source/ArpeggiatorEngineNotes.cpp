@@ -42,9 +42,7 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
     }
 
     const HeldNoteSet& chord = octaveChord.expand(heldNotes, settings.octaves, notesChanged);
-    currentAlgorithm->useStepDraws(&draws);
-    const int note = currentAlgorithm->getNextNote(step, chord, notesChanged);
-    currentAlgorithm->useStepDraws(nullptr);
+    const int note = currentAlgorithm->getNextNote(step, chord, notesChanged, settings, draws);
     notesChanged = false;
     if (note < 0)
         return std::nullopt;

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <type_traits>
+#include <utility>
 
 namespace noteweft
 {
@@ -13,9 +15,8 @@ namespace noteweft
 
     Writers and listeners on the message thread use the ordinary juce::Value interface and
     get its asynchronous change messages; a write of an equal value notifies nobody. The
-    audio thread reads the atomic directly, with no juce::var, lock or allocation, and
-    writes through storeFromAudioThread, whose change message is sent later from the
-    message thread by deliverPendingChange. */
+    audio thread only reads the atomic, with no juce::var, lock or allocation. A setting may
+    convert what is written to it before it is stored (see Setting::convertWith). */
 template <typename T> class AtomicValueSource final : public juce::Value::ValueSource
 {
     static_assert(std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> ||
@@ -38,19 +39,9 @@ public:
 
     void store(T newValue)
     {
+        if (convert)
+            newValue = convert(newValue);
         if (current.exchange(newValue, std::memory_order_acq_rel) != newValue)
-            sendChangeMessage(false);
-    }
-
-    void storeFromAudioThread(T newValue) noexcept
-    {
-        if (current.exchange(newValue, std::memory_order_acq_rel) != newValue)
-            changeMessagePending.store(true, std::memory_order_release);
-    }
-
-    void deliverPendingChange()
-    {
-        if (changeMessagePending.exchange(false, std::memory_order_acq_rel))
             sendChangeMessage(false);
     }
 
@@ -64,17 +55,33 @@ public:
             return static_cast<juce::int64>(v);
     }
 
+    std::function<T(T)> convert; // message thread only
+
 private:
     std::atomic<T> current;
-    std::atomic<bool> changeMessagePending{false};
+};
+
+/** What the saved document and the engine's snapshot need of a setting of any type: its value
+    as a number (false and true are 0 and 1). */
+class StoredValue
+{
+public:
+    virtual ~StoredValue() = default;
+
+    /** Lock-free read, safe on any thread. */
+    virtual std::int64_t loadNumber() const noexcept = 0;
+
+    /** Write from the message thread, through the setting's conversion. */
+    virtual void storeNumber(std::int64_t number) = 0;
 };
 
 /** One algorithm setting: a juce::Value for the message thread (editor, state, listeners)
-    over an atomic that the audio thread reads and writes without locking. */
-template <typename T> class Setting
+    over an atomic that the audio thread reads without locking. Only the message thread (or
+    a host thread restoring the state) writes it. */
+template <typename T> class Setting final : public StoredValue
 {
 public:
-    explicit Setting(T initialValue) : source(new AtomicValueSource<T>(initialValue)), value(source) {}
+    explicit Setting(T initialValue = T{}) : source(new AtomicValueSource<T>(initialValue)), value(source) {}
 
     Setting(const Setting&) = delete;
     Setting& operator=(const Setting&) = delete;
@@ -88,11 +95,18 @@ public:
     /** Write from the message thread; listeners hear of a change asynchronously. */
     void store(T newValue) { source->store(newValue); }
 
-    /** Write from the audio thread: no lock, no allocation; the change message follows
-        when the message thread calls deliverPendingChange. */
-    void storeFromAudioThread(T newValue) noexcept { source->storeFromAudioThread(newValue); }
+    /** Every value written, through the juce::Value or store, passes through `conversion`
+        first: what the setting holds is what it returned. */
+    void convertWith(std::function<T(T)> conversion) { source->convert = std::move(conversion); }
 
-    void deliverPendingChange() { source->deliverPendingChange(); }
+    std::int64_t loadNumber() const noexcept override { return static_cast<std::int64_t>(load()); }
+    void storeNumber(std::int64_t number) override
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            store(number != 0);
+        else
+            store(static_cast<T>(number));
+    }
 
 private:
     AtomicValueSource<T>* source; // owned by value (reference-counted)

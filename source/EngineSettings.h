@@ -2,39 +2,19 @@
 
 #include "AlgorithmType.h"
 #include "NoteValues.h"
+#include "algorithms/NoteOrderOptions.h"
 
 #include <cstdint>
 
 namespace noteweft
 {
 
-/** The options of the Random note order. */
-struct RandomOptions
-{
-    std::int64_t key = 0;
-    bool replace = false;
-};
-
-/** The options of the Linear note order. */
-struct LinearOptions
-{
-    std::int32_t direction = 0; // 1 descending, anything else ascending
-    bool zigzag = false;
-    bool restart = false;
-};
-
-/** The options of the Spiral note order. */
-struct SpiralOptions
-{
-    std::int32_t start_position = 1;
-    std::int32_t direction = 0;
-};
-
 /** Everything the engine reads of the user's settings, as plain numbers. The processor fills
     it from the atomic parameters and settings once per block and hands it to the engine, so
     the audio thread reads nothing the message thread writes while a block is made. The
-    defaults are those of a new plug-in instance. */
-struct EngineSettings
+    defaults are those of a new plug-in instance. The note orders' options (`random`,
+    `linear`, `spiral`) come from the base, which is what the current note order is given. */
+struct EngineSettings : NoteOrderOptions
 {
     int speedIndex = 8; // into noteValues: "1/8"
     SpeedType speedType = SpeedType::note;
@@ -52,8 +32,8 @@ struct EngineSettings
     float swing = 50.0f;        // percent: 50 straight, 75 every odd step half a step late
 
     std::int32_t algorithm = AlgorithmType::Random;
-    RandomOptions random;
-    LinearOptions linear;
-    SpiralOptions spiral;
+    /** Counts the older numbers written to the algorithm setting: each one chose Linear
+        afresh, even over a Linear order already running. */
+    std::uint32_t linearChosenAfresh = 0;
 };
 } // namespace noteweft

@@ -5,42 +5,49 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 namespace noteweft
 {
 
+// The algorithm settings, in their groups. Their start values, saved names and engine
+// fields are in the setting list (SettingList.cpp), which the constructor applies.
+
 /** The settings of the Random note order. */
 struct RandomParameters
 {
-    Setting<std::int64_t> key{0};
-    Setting<bool> replace{false};
+    Setting<std::int64_t> key;
+    Setting<bool> replace;
 };
 
 /** The settings of the Linear note order. */
 struct LinearParameters
 {
-    Setting<std::int32_t> direction{0};
-    Setting<bool> zigzag{false};
-    Setting<bool> restart{false};
+    Setting<std::int32_t> direction;
+    Setting<bool> zigzag;
+    Setting<bool> restart;
 };
 
 /** The settings of the Spiral note order. */
 struct SpiralParameters
 {
-    Setting<std::int32_t> start_position{1};
-    Setting<std::int32_t> direction{0};
+    Setting<std::int32_t> start_position;
+    Setting<std::int32_t> direction;
 };
 
 /** Everything the user can set: the eight algorithm settings (not host parameters) and the
-    fourteen host-automatable parameters, owned by the processor's parameter tree. */
+    fourteen host-automatable parameters, owned by the processor's parameter tree. What each
+    one is (its ID, range, saved name and engine field) is said once, in the setting list;
+    this class holds their values. */
 class ParameterSet
 {
 public:
     static constexpr const char* treeType = "VORDA-PARAMETERS";
 
     explicit ParameterSet(juce::AudioProcessor& processor);
+    ~ParameterSet();
 
     ParameterSet(const ParameterSet&) = delete;
     ParameterSet& operator=(const ParameterSet&) = delete;
@@ -48,22 +55,20 @@ public:
     /** Stores a fresh random 64-bit number in the key. */
     void newRandomKey();
 
-    /** Sends, on the message thread, the change messages of settings that the audio thread
-        has written since the last call. */
-    void deliverPendingChanges();
-
     /** What the engine reads, from the atomic parameters and settings: the one hand-over
         from the settings to the audio thread, made once per block. */
     EngineSettings engineSettings() const noexcept;
 
-    /** Writes, from the audio thread, what the engine made of an older algorithm number:
-        Linear with the direction that number meant. */
-    void storeConvertedAlgorithm(const EngineSettings& converted) noexcept;
+    /** Stores a number of the older algorithm numbering as an older document meant it: 1
+        and 2 become Linear, ascending or descending, without zigzag; other numbers are
+        stored as they are. Unlike writing the setting, it does not start a running Linear
+        order afresh. */
+    void storeOlderAlgorithm(std::int32_t number);
 
     RandomParameters randomParameters;
     LinearParameters linearParameters;
     SpiralParameters spiralParameters;
-    Setting<std::int32_t> algorithm{0};
+    Setting<std::int32_t> algorithm;
 
     juce::AudioParameterChoice* speed = nullptr;
     juce::AudioParameterFloat* gate = nullptr;
@@ -83,8 +88,11 @@ public:
     juce::AudioProcessorValueTreeState& getTree() noexcept { return *tree; }
 
 private:
-    juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    /** The conversion of a number written to `algorithm`: an older number (1, 2) writes the
+        Linear options it stands for and becomes Linear (3). */
+    std::int32_t convertWrittenAlgorithm(std::int32_t number, bool choosesLinearAfresh);
 
+    std::atomic<std::uint32_t> linearChosenAfresh{0};
     std::unique_ptr<juce::AudioProcessorValueTreeState> tree;
 };
 

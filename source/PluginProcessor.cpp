@@ -7,13 +7,6 @@
 namespace noteweft
 {
 
-namespace
-{
-// How often the message thread forwards change messages of settings that the audio
-// thread wrote.
-constexpr int settingChangeForwardingIntervalMs = 50;
-} // namespace
-
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), false)
@@ -23,12 +16,10 @@ PluginProcessor::PluginProcessor()
 {
     algorithmListener.onChange = [this](juce::Value&) { engine.requestAlgorithmSelection(); };
     parameterSet.algorithm.getValue().addListener(&algorithmListener);
-    startTimer(settingChangeForwardingIntervalMs);
 }
 
 PluginProcessor::~PluginProcessor()
 {
-    stopTimer();
     parameterSet.algorithm.getValue().removeListener(&algorithmListener);
 }
 
@@ -54,8 +45,6 @@ void PluginProcessor::processAnyBlock(juce::AudioBuffer<Sample>& buffer, juce::M
     if (!buffer.hasBeenCleared())
         buffer.clear();
     engine.processMidi(buffer.getNumSamples(), midi, getPlayHead(), parameterSet.engineSettings());
-    if (engine.takeAlgorithmConversion())
-        parameterSet.storeConvertedAlgorithm(engine.getSettings());
 }
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -120,11 +109,6 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     // the state before the change message reaches the listener.
     if (StateDocument::applyBlock(data, sizeInBytes, parameterSet))
         engine.requestAlgorithmSelection();
-}
-
-void PluginProcessor::timerCallback()
-{
-    parameterSet.deliverPendingChanges();
 }
 } // namespace noteweft
 

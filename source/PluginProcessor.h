@@ -7,14 +7,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 
 namespace noteweft
 {
 
 /** The plug-in object the host creates: its identity, its answers to the host, its
     parameters and state, and the arpeggiator engine that handles every block. */
-class PluginProcessor final : public juce::AudioProcessor, private juce::Timer
+class PluginProcessor final : public juce::AudioProcessor
 {
 public:
     PluginProcessor();
@@ -53,8 +52,6 @@ public:
 private:
     template <typename Sample>
     void processAnyBlock(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
-
-    void timerCallback() override;
 
     ParameterSet parameterSet;
     const juce::PluginHostType::HostType hostType;

@@ -1,6 +1,7 @@
 #include "StateDocument.h"
 
 #include "ParameterSet.h"
+#include "SettingList.h"
 #include "XmlReaderGuards.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,82 +25,87 @@ bool readBool(const juce::XmlElement& element, const char* name)
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
-const char* boolText(bool value)
+/** The element a setting is saved in, or nullptr when the document has none. */
+const juce::XmlElement* elementOf(const StoredSettingDescription& setting, const juce::XmlElement& root)
 {
-    return value ? "1" : "0";
+    return setting.element == nullptr ? &root : root.getChildByName(setting.element);
 }
 
-/** The key is read as decimal text; a missing attribute keeps the present key. */
-void readKey(const juce::XmlElement& root, ParameterSet& parameters)
+void readSetting(const StoredSettingDescription& setting, const juce::XmlElement& root, ParameterSet& parameters,
+                 bool olderFormat)
 {
-    auto& key = parameters.randomParameters.key;
-    const auto fallback = juce::String(static_cast<juce::int64>(key.load()));
-    key.store(root.getStringAttribute(Names::key, fallback).getLargeIntValue());
+    const auto* element = elementOf(setting, root);
+    if (element == nullptr)
+        return; // a missing element leaves its settings as they are
+    auto& held = setting.setting(parameters);
+    const auto value = StateDocument::readValue(setting, *element, held.loadNumber());
+    if (olderFormat && setting.storeFromOlderFormat != nullptr)
+        setting.storeFromOlderFormat(parameters, value);
+    else
+        held.storeNumber(value);
 }
 
 /** Restores the parameter tree. A parameter the document leaves out keeps its value, except
-    the three added last (octaves, latch, swing): a tree without them was saved before they
-    existed, and the music it was saved with played them at their defaults. */
+    those added after the first release: a tree without them was saved before they existed,
+    and the music it was saved with played them at their defaults. */
 void replaceParameterTree(const juce::XmlElement& tree, ParameterSet& parameters)
 {
-    parameters.getTree().replaceState(juce::ValueTree::fromXml(tree));
-    for (juce::RangedAudioParameter* added : {static_cast<juce::RangedAudioParameter*>(parameters.octaves),
-                                              static_cast<juce::RangedAudioParameter*>(parameters.latch),
-                                              static_cast<juce::RangedAudioParameter*>(parameters.swing)})
-        if (tree.getChildByAttribute("id", added->paramID) == nullptr)
-            added->setValueNotifyingHost(added->getDefaultValue());
+    auto& state = parameters.getTree();
+    state.replaceState(juce::ValueTree::fromXml(tree));
+    for (const auto& description : hostParameterList())
+        if (description.addedAfterFirstRelease && tree.getChildByAttribute("id", description.id) == nullptr)
+            if (auto* added = state.getParameter(description.id))
+                added->setValueNotifyingHost(added->getDefaultValue());
 }
 
 void applyCurrentFormat(const juce::XmlElement& root, ParameterSet& parameters)
 {
     if (auto* tree = root.getChildByName(ParameterSet::treeType))
         replaceParameterTree(*tree, parameters);
-
-    if (auto* linear = root.getChildByName(Names::linearGroup))
-    {
-        parameters.linearParameters.direction.store(linear->getIntAttribute(Names::direction, 0));
-        parameters.linearParameters.zigzag.store(readBool(*linear, Names::zigzag));
-        parameters.linearParameters.restart.store(readBool(*linear, Names::restart));
-    }
-
-    if (auto* spiral = root.getChildByName(Names::spiralGroup))
-    {
-        parameters.spiralParameters.direction.store(spiral->getIntAttribute(Names::direction, 0));
-        parameters.spiralParameters.start_position.store(spiral->getIntAttribute(Names::startPosition, 1));
-    }
-
-    if (auto* random = root.getChildByName(Names::randomGroup))
-        parameters.randomParameters.replace.store(readBool(*random, Names::replace));
-
-    readKey(root, parameters);
-    parameters.algorithm.store(root.getIntAttribute(Names::algorithm, 0));
+    for (const auto& setting : storedSettingList())
+        readSetting(setting, root, parameters, false);
 }
 
+/** The older unversioned document: the parameter tree is the root, which carries "key" and
+    "algorithm" (a number of the older numbering); a "LinearParameters" child may hold the
+    direction and zigzag. */
 void applyUnversionedFormat(const juce::XmlElement& root, ParameterSet& parameters)
 {
     replaceParameterTree(root, parameters);
-
-    if (auto* linear = root.getChildByName(Names::linearGroup))
-    {
-        parameters.linearParameters.direction.store(linear->getIntAttribute(Names::direction, 0));
-        parameters.linearParameters.zigzag.store(readBool(*linear, Names::zigzag));
-    }
-
-    readKey(root, parameters);
-
-    auto algorithm = root.getIntAttribute(Names::algorithm, 0);
-    if (const auto converted = convertOlderAlgorithm(algorithm))
-    {
-        parameters.linearParameters.direction.store(converted->linearDirection);
-        parameters.linearParameters.zigzag.store(converted->zigzag);
-        algorithm = converted->algorithm;
-    }
-    parameters.algorithm.store(algorithm);
+    for (const auto& setting : storedSettingList())
+        if (setting.readFromOlderFormat)
+            readSetting(setting, root, parameters, true);
 }
 } // namespace
 
 namespace StateDocument
 {
+juce::String savedText(const StoredSettingDescription& setting, std::int64_t value)
+{
+    if (setting.kind == StoredKind::flag)
+        return value != 0 ? "1" : "0";
+    if (setting.kind == StoredKind::number)
+        return juce::String(static_cast<int>(value));
+    return juce::String(static_cast<juce::int64>(value));
+}
+
+std::int64_t readValue(const StoredSettingDescription& setting, const juce::XmlElement& element,
+                       std::int64_t present)
+{
+    if (!element.hasAttribute(setting.name))
+        return setting.ifMissing == IfMissing::keepsValue ? present : setting.startValue;
+    switch (setting.kind)
+    {
+    case StoredKind::flag:
+        return readBool(element, setting.name) ? 1 : 0;
+    case StoredKind::number:
+        return element.getIntAttribute(setting.name);
+    case StoredKind::largeNumber:
+        break;
+    }
+    return element.getStringAttribute(setting.name).getLargeIntValue();
+}
+
 std::unique_ptr<juce::XmlElement> create(ParameterSet& parameters)
 {
     auto root = std::make_unique<juce::XmlElement>(rootName);
@@ -110,25 +116,21 @@ std::unique_ptr<juce::XmlElement> create(ParameterSet& parameters)
         if (auto treeXml = treeState.createXml())
             root->addChildElement(treeXml.release());
 
-    root->setAttribute(Names::key,
-                       juce::String(static_cast<juce::int64>(parameters.randomParameters.key.load())));
-    root->setAttribute(Names::algorithm, static_cast<int>(parameters.algorithm.load()));
-
-    auto* random = root->createNewChildElement(Names::randomGroup);
-    random->setAttribute(Names::replace, boolText(parameters.randomParameters.replace.load()));
-
-    auto* linear = root->createNewChildElement(Names::linearGroup);
-    linear->setAttribute(Names::direction, static_cast<int>(parameters.linearParameters.direction.load()));
-    linear->setAttribute(Names::zigzag, boolText(parameters.linearParameters.zigzag.load()));
-    linear->setAttribute(Names::restart, boolText(parameters.linearParameters.restart.load()));
-
-    auto* spiral = root->createNewChildElement(Names::spiralGroup);
-    spiral->setAttribute(Names::direction, static_cast<int>(parameters.spiralParameters.direction.load()));
-    spiral->setAttribute(Names::startPosition,
-                         static_cast<int>(parameters.spiralParameters.start_position.load()));
+    // Each setting is read at the moment it is written; an element is added with its first
+    // setting.
+    for (const auto& setting : storedSettingList())
+    {
+        auto* element = root.get();
+        if (setting.element != nullptr)
+        {
+            element = root->getChildByName(setting.element);
+            if (element == nullptr)
+                element = root->createNewChildElement(setting.element);
+        }
+        element->setAttribute(setting.name, savedText(setting, setting.setting(parameters).loadNumber()));
+    }
     return root;
 }
-
 bool apply(const juce::XmlElement& document, ParameterSet& parameters)
 {
     if (document.hasTagName(rootName))

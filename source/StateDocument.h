@@ -2,12 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace noteweft
 {
 
 class ParameterSet;
+struct StoredSettingDescription;
 
 /** The document that the host keeps in its project: a "Vorda-Preset" root of version 2
     holding the parameter tree and the algorithm settings. */
@@ -31,6 +33,17 @@ inline constexpr const char* zigzag = "zigzag";
 inline constexpr const char* restart = "restart";
 inline constexpr const char* startPosition = "start_position";
 } // namespace Names
+
+/** A stored setting's value as the document writes it: a flag as "1" or "0", a number in
+    decimal. */
+juce::String savedText(const StoredSettingDescription& setting, std::int64_t value);
+
+/** A stored setting's value as the document `element` (the one the setting is saved in)
+    gives it, by the reading rules: a flag is true when its text begins with 1, t, T, y or Y;
+    a number is read from its leading decimal digits. A missing attribute reads the start
+    value, or keeps `present` for a setting that keeps its value. */
+std::int64_t readValue(const StoredSettingDescription& setting, const juce::XmlElement& element,
+                       std::int64_t present);
 
 /** The current document for the present values. */
 std::unique_ptr<juce::XmlElement> create(ParameterSet& parameters);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../HeldNoteSet.h"
+#include "NoteOrderOptions.h"
 
 namespace noteweft
 {
@@ -8,15 +9,18 @@ class StepDraws;
 
 /** A note-order algorithm: which held note the arpeggiator plays at a step.
 
-    Its methods run on the audio thread and must not allocate or lock. Each algorithm reads
-    its options (the engine's settings of the current block) in loadSettings, which it calls
-    itself at the start of getNextNote, so a change takes effect from the next note on. */
+    Its methods run on the audio thread and must not allocate or lock. The options of the
+    current block and the step's random sources come with every request for a note, so a
+    change of an option takes effect from the next note on and the object holds nothing but
+    its place in the pattern. */
 class AlgorithmBase
 {
 public:
     /** The MIDI note to play at the step, or -1 for none. `notesChanged` is true on the first
-        call after the held notes changed. */
-    virtual int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) = 0;
+        call after the held notes changed; an order that draws takes its source from `draws`
+        (made for this step, or hashed when asked for). */
+    virtual int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged,
+                            const NoteOrderOptions& options, const StepDraws& draws) = 0;
 
     /** Called instead of getNextNote when a step falls due with nothing held. */
     virtual void reset() {}
@@ -30,15 +34,8 @@ public:
 
     virtual ~AlgorithmBase() = default;
 
-    /** Puts the object back into the state of a freshly created one, with the present
-        settings: switching to an algorithm starts it afresh. */
+    /** Puts the object back into the state of a freshly created one: switching to an
+        algorithm starts it afresh. */
     virtual void startFresh() = 0;
-
-    /** The random sources of the step of the next getNextNote calls, made in advance (null:
-        none); an order that draws takes its source from them. */
-    void useStepDraws(const StepDraws* draws) noexcept { stepDraws = draws; }
-
-protected:
-    const StepDraws* stepDraws = nullptr;
 };
 } // namespace noteweft

@@ -1,7 +1,6 @@
 #include "LinearAlgorithm.h"
 
 #include "../AlgorithmType.h"
-#include "../EngineSettings.h"
 #include "StepNumber.h"
 
 namespace noteweft
@@ -17,11 +16,6 @@ std::int64_t positiveModulo(std::int64_t value, std::int64_t divisor) noexcept
 }
 } // namespace
 
-LinearAlgorithm::LinearAlgorithm(const LinearOptions& optionsToUse) : options(optionsToUse)
-{
-    loadSettings();
-}
-
 void LinearAlgorithm::continueCountAfter(double step)
 {
     lastStep = wholeStepNumber(step);
@@ -36,20 +30,12 @@ void LinearAlgorithm::startFresh()
 {
     position = -1;
     lastStep = 0;
-    loadSettings();
 }
 
-void LinearAlgorithm::loadSettings() noexcept
+int LinearAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged,
+                                 const NoteOrderOptions& options, const StepDraws&)
 {
-    direction = options.direction;
-    zigzag = options.zigzag;
-    restart = options.restart;
-}
-
-int LinearAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged)
-{
-    loadSettings();
-
+    const auto& [direction, zigzag, restart] = options.linear;
     const int count = heldNotes.size();
     if (count == 0)
         return -1;

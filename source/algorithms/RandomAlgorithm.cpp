@@ -1,28 +1,14 @@
 #include "RandomAlgorithm.h"
 
 #include "../AlgorithmType.h"
-#include "../EngineSettings.h"
 #include "../StepDraws.h"
-#include "../random/HashRandom.h"
 
 namespace noteweft
 {
 
-RandomAlgorithm::RandomAlgorithm(const RandomOptions& optionsToUse) noexcept : options(optionsToUse)
+int RandomAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged,
+                                 const NoteOrderOptions& options, const StepDraws& draws) noexcept
 {
-    loadSettings();
-}
-
-void RandomAlgorithm::loadSettings() noexcept
-{
-    key = options.key;
-    replace = options.replace;
-}
-
-int RandomAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) noexcept
-{
-    loadSettings();
-
     if (notesChanged || pool.isEmpty())
         pool = heldNotes;
 
@@ -37,8 +23,7 @@ int RandomAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool
         return lastNote;
     }
 
-    auto random =
-        stepDraws != nullptr ? stepDraws->get(StepDraws::note, key, step) : hashRandom("Note", key, step);
+    auto random = draws.get(StepDraws::note, options.random.key, step);
     int note = -1;
     for (int draw = 0; draw < maxDraws && note < 0; ++draw)
     {
@@ -48,7 +33,7 @@ int RandomAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool
     }
 
     lastNote = note;
-    if (!replace && note >= 0)
+    if (!options.random.replace && note >= 0)
         pool.remove(note);
     return note;
 }
@@ -67,6 +52,5 @@ int RandomAlgorithm::getType() const noexcept
 void RandomAlgorithm::startFresh() noexcept
 {
     reset();
-    loadSettings();
 }
 } // namespace noteweft

@@ -7,8 +7,6 @@
 namespace noteweft
 {
 
-struct RandomOptions;
-
 /** Plays the held notes in a random order that the key and the step number make
     reproducible. By default the notes are dealt like cards: each held note once per cycle.
     With `replace` on, any held note may follow except the one just played. */
@@ -18,21 +16,14 @@ public:
     /** Draws per step before the step gives up avoiding the previous note and stays silent. */
     static constexpr int maxDraws = 20;
 
-    explicit RandomAlgorithm(const RandomOptions& parameters) noexcept;
-
-    int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) noexcept override;
+    int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged, const NoteOrderOptions& options,
+                    const StepDraws& draws) noexcept override;
     void reset() noexcept override;
     int getType() const noexcept override;
     void startFresh() noexcept override;
 
 private:
-    /** Re-reads the key and `replace`; the cycle in progress and the last note carry on. */
-    void loadSettings() noexcept;
-
-    const RandomOptions& options; // the engine's settings of the current block
-    std::int64_t key = 0;
-    bool replace = false;
-
+    // A change of the key or of `replace` leaves the cycle in progress and the last note.
     HeldNoteSet pool; // the held notes not yet dealt in this cycle (with replace: all of them)
     int lastNote = -1;
 };

@@ -1,7 +1,6 @@
 #include "SpiralAlgorithm.h"
 
 #include "../AlgorithmType.h"
-#include "../EngineSettings.h"
 #include "StepNumber.h"
 
 namespace noteweft
@@ -22,13 +21,7 @@ bool startsAtTop(std::int32_t startPosition) noexcept
 }
 } // namespace
 
-SpiralAlgorithm::SpiralAlgorithm(const SpiralOptions& optionsToUse) noexcept : options(optionsToUse)
-{
-    direction = playableDirection(options.direction);
-    startAtTop = startsAtTop(options.start_position);
-}
-
-void SpiralAlgorithm::loadSettings() noexcept
+void SpiralAlgorithm::useOptions(const SpiralOptions& options) noexcept
 {
     const auto newDirection = playableDirection(options.direction);
     const auto newStartAtTop = startsAtTop(options.start_position);
@@ -40,9 +33,10 @@ void SpiralAlgorithm::loadSettings() noexcept
     }
 }
 
-int SpiralAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) noexcept
+int SpiralAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged,
+                                 const NoteOrderOptions& options, const StepDraws&) noexcept
 {
-    loadSettings();
+    useOptions(options.spiral);
 
     const int numNotes = heldNotes.size();
     if (numNotes == 0)
@@ -91,9 +85,7 @@ void SpiralAlgorithm::startFresh() noexcept
 {
     counter = -1;
     lastStep = 0;
-    sequenceLength = 0;
-    direction = playableDirection(options.direction);
-    startAtTop = startsAtTop(options.start_position);
+    sequenceLength = 0; // built at the next note, with that note's options
 }
 
 void SpiralAlgorithm::buildSequence(int numNotes) noexcept

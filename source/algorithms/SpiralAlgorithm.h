@@ -8,8 +8,6 @@
 namespace noteweft
 {
 
-struct SpiralOptions;
-
 /** Plays the held notes alternately from the two ends of the chord: from the outside in
     ("In"), from the middle out ("Out"), or both one after the other ("InOut", "OutIn").
 
@@ -31,25 +29,24 @@ public:
     /** The longest figure: "InOut" or "OutIn" over the largest possible chord. */
     static constexpr int maxSequenceLength = 2 * HeldNoteSet::capacity - 1;
 
-    explicit SpiralAlgorithm(const SpiralOptions& parameters) noexcept;
-
-    int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged) noexcept override;
+    int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged, const NoteOrderOptions& options,
+                    const StepDraws& draws) noexcept override;
     void reset() noexcept override;
     void continueCountAfter(double step) noexcept override;
     int getType() const noexcept override;
     void startFresh() noexcept override;
 
 private:
-    /** Re-reads the settings; a change of either one has the figure rebuilt at the next
-        note, without restarting the count. */
-    void loadSettings() noexcept;
+    /** Takes the options of this note; a change of either one has the figure rebuilt,
+        without restarting the count. */
+    void useOptions(const SpiralOptions& options) noexcept;
     void buildSequence(int numNotes) noexcept;
     int inwardPosition(int index, int numNotes) const noexcept;
     /** Append the walk's entries from `firstIndex` on. */
     void appendInwardWalk(int numNotes, int firstIndex) noexcept;
     void appendOutwardWalk(int numNotes, int firstIndex) noexcept;
 
-    const SpiralOptions& options; // the engine's settings of the current block
+    // The options the figure was built with.
     std::int32_t direction = In;
     bool startAtTop = true;
 

@@ -53,8 +53,8 @@ namespace noteweft
 namespace
 {
 /** Drives an algorithm the way the engine does over chord changes and releases. */
-template <typename ChangeSettings>
-void playThroughChordChanges(AlgorithmBase& algorithm, ChangeSettings changeSettings)
+template <typename Order, typename ChangeSettings>
+void playThroughChordChanges(Order& algorithm, ChangeSettings changeSettings)
 {
     const auto largest = evenlySpacedChord(HeldNoteSet::capacity);
     const auto triad = makeChord({60, 64, 67});
@@ -73,9 +73,9 @@ void playThroughChordChanges(AlgorithmBase& algorithm, ChangeSettings changeSett
 TEST(AlgorithmAllocationTest, NoteOrdersNeverAllocateWhilePlaying)
 {
     RandomOptions randomParameters;
-    RandomAlgorithm random{randomParameters};
+    TestedRandom random{randomParameters};
     SpiralOptions spiralParameters;
-    SpiralAlgorithm spiral{spiralParameters};
+    TestedSpiral spiral{spiralParameters};
 
     AllocationCounter counter;
     playThroughChordChanges(random,

@@ -1,6 +1,4 @@
-#include "EngineSettings.h"
-#include "HeldChords.h"
-#include "algorithms/LinearAlgorithm.h"
+#include "AlgorithmTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +20,7 @@ struct Call
     bool changed;
 };
 
-std::vector<int> play(LinearAlgorithm& algorithm, const std::vector<Call>& calls)
+std::vector<int> play(TestedLinear& algorithm, const std::vector<Call>& calls)
 {
     std::vector<int> result;
     for (const auto& call : calls)
@@ -42,7 +40,7 @@ std::vector<Call> steadyChord(const std::vector<int>& notes, int first, int last
 struct LinearFixture : testing::Test
 {
     LinearOptions settings;
-    LinearAlgorithm algorithm{settings};
+    TestedLinear algorithm{settings};
 
     void set(int direction, bool zigzag, bool restart)
     {

@@ -31,10 +31,10 @@ const std::vector<std::int64_t> someKeys{0,
 struct RandomTest : ::testing::Test
 {
     RandomOptions parameters;
-    RandomAlgorithm random{parameters};
+    TestedRandom random{parameters};
 
     /** The settings, and the algorithm back in its start state. */
-    RandomAlgorithm& startWith(std::int64_t key, bool replace)
+    TestedRandom& startWith(std::int64_t key, bool replace)
     {
         parameters.key = key;
         parameters.replace = replace;
@@ -146,7 +146,7 @@ TEST_F(RandomTest, SameKeyChordAndStepsReproduceTheNotesAndAnotherKeyChangesThem
         RandomOptions otherParameters;
         otherParameters.key = 0x5eed;
         otherParameters.replace = replace;
-        RandomAlgorithm otherInstance{otherParameters};
+        TestedRandom otherInstance{otherParameters};
         EXPECT_EQ(playSteps(otherInstance, chord, 100, 48), first);
 
         for (const auto key : someKeys)
@@ -235,7 +235,7 @@ TEST_F(RandomTest, ReleaseForgetsTheLastNoteOnlyWhenAStepFellDueInBetween)
 
             RandomOptions freshParameters;
             freshParameters.key = key;
-            RandomAlgorithm fresh{freshParameters};
+            TestedRandom fresh{freshParameters};
             EXPECT_EQ(afterRelease, playSteps(fresh, chord, releaseStep + 1, 6));
             freshStartsOnTheSameNote += afterRelease[0] == lastBeforeRelease ? 1 : 0;
         }
@@ -303,7 +303,7 @@ TEST_F(RandomTest, StartFreshBehavesLikeANewObject)
 
     RandomOptions freshParameters;
     freshParameters.key = 99;
-    RandomAlgorithm fresh{freshParameters};
+    TestedRandom fresh{freshParameters};
     EXPECT_EQ(playSteps(random, chord, 3, 12, false), playSteps(fresh, chord, 3, 12, false));
     EXPECT_EQ(random.getType(), AlgorithmType::Random);
 }

@@ -23,7 +23,7 @@ constexpr int top = 1;
 struct SpiralTest : ::testing::Test
 {
     SpiralOptions parameters;
-    SpiralAlgorithm spiral{parameters};
+    TestedSpiral spiral{parameters};
 
     void choose(std::int32_t direction, std::int32_t startPosition)
     {
@@ -32,7 +32,7 @@ struct SpiralTest : ::testing::Test
     }
 
     /** A new object on the present settings, as the engine's start state. */
-    SpiralAlgorithm& restart()
+    TestedSpiral& restart()
     {
         spiral.startFresh();
         return spiral;

@@ -20,27 +20,29 @@ std::vector<int> notesBetween(const EngineRig& rig, std::int64_t from, std::int6
 }
 } // namespace
 
-TEST(AlgorithmSelection, OlderNumbersBecomeLinearWithTheirDirection)
+TEST(AlgorithmSelection, LinearChosenAfreshRestartsARunningLinearAndNothingElse)
 {
-    for (int older : {1, 2})
+    // An older number written to the setting chose Linear: the engine sees only the count of
+    // such choices go up, and starts Linear afresh even when Linear is running, as it does
+    // when Linear is chosen from another order. With restart on, the pattern then counts
+    // from its start state (one step behind here).
+    auto render = [](std::int32_t algorithm, bool chosenAfresh)
     {
-        SCOPED_TRACE(older);
         EngineRig rig;
-        rig.settings.linear.zigzag = true;
-        rig.settings.linear.direction = older == 1 ? 1 : 0;
-        rig.settings.algorithm = older;
-        rig.engine.requestAlgorithmSelection();
-        rig.press(0, {60, 64, 67});
-        rig.runUntil(4 * stepSamples, 512);
-
-        EXPECT_EQ(rig.settings.algorithm, 3);
-        EXPECT_EQ(rig.settings.linear.direction, older == 1 ? 0 : 1);
-        EXPECT_FALSE(rig.settings.linear.zigzag);
-        ASSERT_NE(rig.engine.getCurrentAlgorithm(), nullptr);
-        EXPECT_EQ(rig.engine.getCurrentAlgorithm()->getType(), 3);
-        EXPECT_EQ(notesBetween(rig, 0, 4 * stepSamples),
-                  older == 1 ? (std::vector<int>{60, 64, 67, 60}) : (std::vector<int>{67, 64, 60, 67}));
-    }
+        rig.settings.algorithm = algorithm;
+        rig.settings.linear.restart = true;
+        rig.press(0, {60, 64, 67, 71});
+        rig.runUntil(2 * stepSamples + 512, 512);
+        const auto* running = rig.engine.getCurrentAlgorithm();
+        if (chosenAfresh)
+            ++rig.settings.linearChosenAfresh;
+        rig.runUntil(6 * stepSamples, 512);
+        EXPECT_EQ(rig.engine.getCurrentAlgorithm(), running);
+        return notesBetween(rig, 3 * stepSamples, 6 * stepSamples);
+    };
+    EXPECT_EQ(render(3, false), (std::vector<int>{71, 60, 64}));
+    EXPECT_EQ(render(3, true), (std::vector<int>{67, 71, 60}));
+    EXPECT_EQ(render(4, true), render(4, false)) << "a running Spiral is not restarted";
 }
 
 TEST(AlgorithmSelection, NumbersThatNameNoAlgorithmKeepTheRunningOne)
@@ -49,7 +51,8 @@ TEST(AlgorithmSelection, NumbersThatNameNoAlgorithmKeepTheRunningOne)
     rig.runBlock(512);
     const auto* linear = rig.engine.getCurrentAlgorithm();
     ASSERT_NE(linear, nullptr);
-    for (int unknown : {5, -1, 1000})
+    // The older numbers 1 and 2 are converted where they are written; here they name nothing.
+    for (int unknown : {5, -1, 1000, 1, 2})
     {
         rig.settings.algorithm = unknown;
         rig.engine.requestAlgorithmSelection();

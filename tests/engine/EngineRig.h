@@ -80,13 +80,6 @@ public:
 
         playHead.state = transportAt ? transportAt(now) : TransportState::noAnswer();
         engine.processMidi(numSamples, midi, usePlayHead ? &playHead : nullptr, settings);
-        // As the processor does: an older algorithm number the engine turned into Linear is
-        // stored in the settings.
-        if (engine.takeAlgorithmConversion())
-        {
-            settings.algorithm = engine.getSettings().algorithm;
-            settings.linear = engine.getSettings().linear;
-        }
 
         for (const auto event : midi)
         {

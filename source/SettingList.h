@@ -1,0 +1,173 @@
+#pragma once
+
+#include "EngineSettings.h"
+#include "ParameterSet.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace noteweft
+{
+
+/** A value of a setting with a name: what the editor shows and the render tool's options
+    take (in lower case). */
+struct NamedValue
+{
+    const char* name;
+    std::int32_t value;
+};
+
+/** One host parameter, all that is known of it: the parameter layout, the saved document, the
+    engine's snapshot and the render tool are built by walking the list of these. */
+struct HostParameterDescription
+{
+    const char* id;
+    const char* name;
+    int versionHint;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+    float interval = 0.0f;     // a decimal parameter's step (0.01 for those given no step)
+    float defaultValue = 0.0f; // its plain value: a choice's index, a toggle's 0 or 1
+    juce::StringArray (*choices)() = nullptr;           // a choice parameter's texts
+    juce::NormalisableRange<float> (*range)() = nullptr; // a range of its own, else minimum..maximum
+    juce::String (*text)(float value) = nullptr;        // its display text; none: the framework's
+    /** It came after the first release: a saved parameter tree without it was saved before
+        it existed, and the music it was saved with played it at its default. */
+    bool addedAfterFirstRelease = false;
+
+    // Made by the list from where the processor keeps the parameter and where the engine
+    // reads it.
+    std::unique_ptr<juce::RangedAudioParameter> (*create)(ParameterSet&, const HostParameterDescription&) =
+        nullptr;
+    double (*read)(const ParameterSet&) noexcept = nullptr; // its plain value, on any thread
+    void (*toEngine)(EngineSettings&, double) noexcept = nullptr;
+    double (*fromEngine)(const EngineSettings&) noexcept = nullptr;
+
+    // For writing the list.
+    HostParameterDescription& choosingFrom(juce::StringArray (*texts)())
+    {
+        choices = texts;
+        return *this;
+    }
+    HostParameterDescription& inStepsOf(float step)
+    {
+        interval = step;
+        return *this;
+    }
+    HostParameterDescription& withRange(juce::NormalisableRange<float> (*ownRange)())
+    {
+        range = ownRange;
+        return *this;
+    }
+    HostParameterDescription& shownAs(juce::String (*displayText)(float))
+    {
+        text = displayText;
+        return *this;
+    }
+    HostParameterDescription& addedLater()
+    {
+        addedAfterFirstRelease = true;
+        return *this;
+    }
+};
+
+/** How a stored setting's value is written as text in the saved document. */
+enum class StoredKind
+{
+    flag,       // "1" or "0"; read true when the text begins with 1, t, T, y or Y
+    number,     // a 32-bit decimal number
+    largeNumber // a 64-bit decimal number
+};
+
+/** What a stored setting's missing attribute means, in an element that is there. (A missing
+    element always leaves its settings as they are.) */
+enum class IfMissing
+{
+    readsStartValue,
+    keepsValue
+};
+
+/** One setting that is not a host parameter, all that is known of it. The saved document
+    holds these settings only; its reader and writer walk the list of them in order, and so
+    do the engine's snapshot, the render tool's note-order options and their help. */
+struct StoredSettingDescription
+{
+    const char* name;    // the setting's name, which is also its attribute's
+    const char* group;   // the settings group it belongs to, or nullptr (algorithm)
+    const char* element; // the element it is saved in, or nullptr for the root
+    StoredKind kind;
+    std::int64_t startValue;
+    IfMissing ifMissing;
+    bool readFromOlderFormat; // the older unversioned document carries it too
+    /** Starts as a fresh random number instead of the start value. */
+    bool startsRandom = false;
+    /** The note order that reads it (an algorithm number), or -1. */
+    std::int32_t noteOrder = -1;
+    std::vector<NamedValue> choices; // its values with names, when it has them
+    /** The render tool's option that sets it ("--zigzag", whose "--no-" form clears a
+        flag), and the option's help. */
+    const char* option = nullptr;
+    const char* optionHelp = nullptr;
+    /** The option selects the note order that reads the setting, when none is named. */
+    bool optionSelectsNoteOrder = false;
+
+    StoredValue& (*setting)(ParameterSet&) = nullptr;
+    /** How a number of an older document is stored; nullptr: as any other. */
+    void (*storeFromOlderFormat)(ParameterSet&, std::int64_t) = nullptr;
+    void (*toEngine)(EngineSettings&, std::int64_t) noexcept = nullptr;
+    std::int64_t (*fromEngine)(const EngineSettings&) noexcept = nullptr;
+
+    /** The name of a value ("Up" for the Linear direction 0), or nullptr. */
+    const char* nameOf(std::int64_t value) const noexcept;
+
+    // For writing the list.
+    StoredSettingDescription& startingRandom()
+    {
+        startsRandom = true;
+        return *this;
+    }
+    StoredSettingDescription& keptWhenMissing()
+    {
+        ifMissing = IfMissing::keepsValue;
+        return *this;
+    }
+    StoredSettingDescription& inOlderFormat(void (*storeOlder)(ParameterSet&, std::int64_t) = nullptr)
+    {
+        readFromOlderFormat = true;
+        storeFromOlderFormat = storeOlder;
+        return *this;
+    }
+    StoredSettingDescription& readBy(std::int32_t algorithm)
+    {
+        noteOrder = algorithm;
+        return *this;
+    }
+    StoredSettingDescription& named(std::vector<NamedValue> values)
+    {
+        choices = std::move(values);
+        return *this;
+    }
+    StoredSettingDescription& settableWith(const char* optionName, const char* help, bool selectsNoteOrder = false)
+    {
+        option = optionName;
+        optionHelp = help;
+        optionSelectsNoteOrder = selectsNoteOrder;
+        return *this;
+    }
+};
+
+/** The host parameters, in the order hosts list them. */
+const std::vector<HostParameterDescription>& hostParameterList();
+
+/** The stored settings in document order: the attributes of each element in the order they
+    are written, the children in the order of their first setting. The document is read in
+    the same order. */
+const std::vector<StoredSettingDescription>& storedSettingList();
+
+/** The stored setting with this name in this element (nullptr: the root), or nullptr. */
+const StoredSettingDescription* findStoredSetting(const char* element, const char* name);
+} // namespace noteweft
