@@ -1030,6 +1030,23 @@ TEST_F(RenderTest, AStateThePluginRefusesIsAnError)
               0);
 }
 
+TEST_F(RenderTest, AnOlderAlgorithmNumberInAStateKeepsItsMeaningUnderALinearOption)
+{
+    // The state's algorithm 1 is the older "Linear up": it is converted when the state is
+    // read, so a Linear option given on top (which names Linear, 3) plays it ascending and
+    // without the zigzag the document's Linear child still holds.
+    const auto xml = juce::String(R"(<Vorda-Preset version="2" key="5" algorithm="1">)") +
+                     R"(<LinearParameters direction="1" zigzag="1" restart="0"/></Vorda-Preset>)";
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*juce::parseXML(xml), block);
+    const auto state = write("older.state", block);
+    const auto input = write("chord.mid", chordFile({{0, cMajor}}, bar));
+
+    const auto notes = pitches(notesIn(render(input, "out.mid", {"--state", state.getFullPathName(), "--restart"})));
+    ASSERT_GE(notes.size(), 6u);
+    EXPECT_EQ(std::vector<int>(notes.begin(), notes.begin() + 6), (std::vector<int>{60, 64, 67, 60, 64, 67}));
+}
+
 TEST_F(RenderTest, AStateWithoutAKeyPlaysWithTheKeyZero)
 {
     // The older unversioned document: Random order, gate 50, and no key.
