@@ -105,8 +105,8 @@ int main(int argc, char** argv)
     host->plugin().setNonRealtime(true);
 
     RenderOptions options;
-    options.algorithm = 3; // Linear
-    options.zigzag = true;
+    options.give(*findStoredSetting(nullptr, "algorithm"), 3); // Linear
+    options.give(*findStoredSetting("LinearParameters", "zigzag"), 1);
     if (!PluginSettings::applyNoteOrder(*host, options, false, error) ||
         !PluginSettings::applyParameters(*host, {{"speed", "1/16"}}, error))
     {

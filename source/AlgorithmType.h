@@ -1,13 +1,13 @@
 #pragma once
 
-#include <array>
 #include <optional>
 
 namespace noteweft
 {
 
 /** The numbers held by the "algorithm" setting. Up and Down are older numbers that are
-    turned into Linear when selected; no algorithm object reports them. */
+    turned into Linear where they are written (a saved document, the setting itself), so the
+    setting never holds them and no algorithm object reports them. */
 enum AlgorithmType
 {
     Random = 0,
@@ -33,9 +33,4 @@ inline std::optional<ConvertedAlgorithm> convertOlderAlgorithm(int algorithm) no
         return std::nullopt;
     return ConvertedAlgorithm{Linear, algorithm == Up ? 0 : 1, false};
 }
-
-/** The algorithms the editor offers, as parallel lists of names and numbers. */
-inline constexpr std::array<const char*, 3> algorithmNames{{"Random", "Linear", "Spiral"}};
-inline constexpr std::array<int, 3> algorithmValues{
-    {AlgorithmType::Random, AlgorithmType::Linear, AlgorithmType::Spiral}};
 } // namespace noteweft

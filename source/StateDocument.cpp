@@ -45,9 +45,9 @@ void readSetting(const StoredSettingDescription& setting, const juce::XmlElement
         held.storeNumber(value);
 }
 
-/** Restores the parameter tree. A parameter the document leaves out keeps its value, except
-    those added after the first release: a tree without them was saved before they existed,
-    and the music it was saved with played them at their defaults. */
+/** Restores the parameter tree. A parameter added after the first release that the tree
+    leaves out loads its default, whatever the framework does with missing parameters: the
+    tree was saved before the parameter existed, and its music played the default. */
 void replaceParameterTree(const juce::XmlElement& tree, ParameterSet& parameters)
 {
     auto& state = parameters.getTree();

@@ -1,5 +1,8 @@
 // Runs the built noteweft-render on small MIDI files and checks the files it writes: the
 // notes each note order plays, the tempo map, reproducibility, saved states and errors.
+#include "RenderOptions.h"
+#include "SettingList.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
@@ -706,6 +709,28 @@ TEST_F(RenderTest, HelpDocumentsEveryOption)
     for (const auto* id :
          {"speed", "gate_range", "velocity_range", "timing_advance", "speed_bar", "speed_msec"})
         EXPECT_TRUE(list.output.contains(id)) << id;
+
+    // What the setting list gives the tool shows in the help, the parameter list and the
+    // hand-written manual page.
+    const auto manual =
+        juce::File(NOTEWEFT_RENDER_MAN_PAGE).loadFileAsString().replace("\\-", "-").replace("\\fR", "");
+    for (const auto& setting : storedSettingList())
+    {
+        if (setting.option == nullptr)
+            continue;
+        EXPECT_TRUE(run.output.contains(setting.option)) << setting.option;
+        EXPECT_TRUE(manual.contains(setting.option)) << setting.option << " is not in the manual page";
+        if (setting.kind == StoredKind::flag)
+        {
+            EXPECT_TRUE(run.output.contains(negatedOption(setting.option))) << setting.option;
+        }
+        for (const auto& choice : setting.choices)
+            EXPECT_TRUE(run.output.contains(juce::String(choice.name).toLowerCase())) << choice.name;
+    }
+    for (const auto& parameter : hostParameterList())
+        EXPECT_TRUE(list.output.contains(juce::String(parameter.id) + " ")) << parameter.id;
+    EXPECT_TRUE(run.output.contains("one of the " + juce::String(int(hostParameterList().size())) +
+                                    " parameter IDs"));
 }
 /** C major for two bars under a controller sweep (128 CC1 values, one every 15 ticks, so
     several fall into one block), 64 pitch bends, the sustain pedal down at tick 10 and up at

@@ -157,6 +157,15 @@ TEST(StateDocument, ReadingRules)
              s.spiralDirection = 7;
              s.startPosition = 5;
          }},
+        {"current format, older algorithm 1 is Linear ascending whatever the Linear child says",
+         R"(<Vorda-Preset version="2" algorithm="1"><LinearParameters direction="1" zigzag="1"/></Vorda-Preset>)",
+         [](Snapshot& s)
+         {
+             s.algorithm = 3;
+             s.linearDirection = 0;
+             s.zigzag = false;
+             s.restart = false;
+         }},
         {"unversioned, older algorithm 2 is Linear descending",
          R"(<VORDA-PARAMETERS key="99" algorithm="2"><LinearParameters direction="0" zigzag="1"/></VORDA-PARAMETERS>)",
          [](Snapshot& s)

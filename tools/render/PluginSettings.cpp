@@ -1,6 +1,7 @@
 #include "PluginSettings.h"
 
 #include "AlgorithmType.h"
+#include "SettingList.h"
 #include "StateDocument.h"
 
 #include <cmath>
@@ -108,11 +109,32 @@ juce::String describeRefusedState(const juce::MemoryBlock& block)
            "attribute given twice, a document type), and would have played with its defaults";
 }
 
-juce::XmlElement& childNamed(juce::XmlElement& root, const char* name)
+const StoredSettingDescription& algorithmSetting()
 {
-    if (auto* child = root.getChildByName(name))
+    return *findStoredSetting(nullptr, Names::algorithm);
+}
+
+const StoredSettingDescription& keySetting()
+{
+    return *findStoredSetting(nullptr, Names::key);
+}
+
+/** The element of the document a setting is saved in, made when it is missing. */
+juce::XmlElement& elementOf(juce::XmlElement& root, const StoredSettingDescription& setting)
+{
+    if (setting.element == nullptr)
+        return root;
+    if (auto* child = root.getChildByName(setting.element))
         return *child;
-    return *root.createNewChildElement(name);
+    return *root.createNewChildElement(setting.element);
+}
+
+/** A setting's value as the document holds it, read as the plug-in reads it (a missing
+    element or attribute gives the start value). */
+std::int64_t storedValue(const juce::XmlElement& root, const StoredSettingDescription& setting)
+{
+    const auto* element = setting.element == nullptr ? &root : root.getChildByName(setting.element);
+    return element == nullptr ? setting.startValue : StateDocument::readValue(setting, *element, setting.startValue);
 }
 
 const char* onOff(bool value)
@@ -210,10 +232,13 @@ std::optional<double> parseNumber(const juce::String& text)
 
 const juce::StringArray& parameterIds()
 {
-    static const juce::StringArray ids{"speed",      "gate",           "gate_range",   "probability",
-                                       "velocity",   "velocity_range", "timing_delay", "timing_advance",
-                                       "speed_type", "speed_bar",      "speed_msec",   "octaves",
-                                       "latch",      "swing"};
+    static const juce::StringArray ids = []
+    {
+        juce::StringArray list;
+        for (const auto& parameter : hostParameterList())
+            list.add(parameter.id);
+        return list;
+    }();
     return ids;
 }
 
@@ -251,12 +276,16 @@ bool loadState(RenderPlugin& plugin, const juce::File& file, juce::String& error
 
     if (const auto applied = currentDocument(plugin))
     {
-        const int algorithm = applied->getIntAttribute(Names::algorithm);
-        if (algorithm < AlgorithmType::Random || algorithm > AlgorithmType::Spiral)
+        const auto& algorithm = algorithmSetting();
+        const auto number = storedValue(*applied, algorithm);
+        if (algorithm.nameOf(number) == nullptr && !convertOlderAlgorithm(static_cast<int>(number)))
         {
-            error = "the state in " + file.getFullPathName() + " names algorithm " + juce::String(algorithm) +
-                    ", which the plug-in does not know (0 Random, 1 and 2 the older Linear up and down, "
-                    "3 Linear, 4 Spiral)";
+            juce::StringArray known;
+            for (const auto& choice : algorithm.choices)
+                known.add(juce::String(choice.value) + " " + choice.name);
+            error = "the state in " + file.getFullPathName() + " names algorithm " + juce::String(number) +
+                    ", which the plug-in does not know (" + known.joinIntoString(", ") +
+                    "; 1 and 2, the older Linear up and down, play as Linear)";
             return false;
         }
     }
@@ -266,49 +295,27 @@ bool loadState(RenderPlugin& plugin, const juce::File& file, juce::String& error
 bool applyNoteOrder(RenderPlugin& plugin, const RenderOptions& options, bool keepStateKey,
                     juce::String& error)
 {
-    const bool explicitSettings = options.algorithm || options.linearDirection || options.zigzag ||
-                                  options.restart || options.replace || options.spiralDirection ||
-                                  options.spiralStart || options.key;
     auto document = currentDocument(plugin);
     if (document == nullptr)
     {
-        if (!explicitSettings)
+        if (options.noteOrder.empty())
             return true; // another plug-in: nothing was asked of its state
         error = "the plug-in has no Noteweft state to take the note-order settings and the key";
         return false;
     }
 
-    if (options.algorithm)
-        document->setAttribute(Names::algorithm, *options.algorithm);
-    if (options.key)
-        document->setAttribute(Names::key, juce::String(static_cast<juce::int64>(*options.key)));
-    else if (!keepStateKey)
-        document->setAttribute(Names::key, "0"); // a fixed key: the same notes in every run
-
-    auto& linear = childNamed(*document, Names::linearGroup);
-    if (options.linearDirection)
-        linear.setAttribute(Names::direction, *options.linearDirection);
-    if (options.zigzag)
-        linear.setAttribute(Names::zigzag, *options.zigzag ? "1" : "0");
-    if (options.restart)
-        linear.setAttribute(Names::restart, *options.restart ? "1" : "0");
-
-    auto& spiral = childNamed(*document, Names::spiralGroup);
-    if (options.spiralDirection)
-        spiral.setAttribute(Names::direction, *options.spiralDirection);
-    if (options.spiralStart)
-        spiral.setAttribute(Names::startPosition, *options.spiralStart);
-
-    if (options.replace)
-        childNamed(*document, Names::randomGroup).setAttribute(Names::replace, *options.replace ? "1" : "0");
-
+    const auto& key = keySetting();
+    if (!options.givenValue(key) && !keepStateKey)
+        document->setAttribute(key.name, "0"); // a fixed key: the same notes in every run
+    for (const auto& [setting, value] : options.noteOrder)
+        elementOf(*document, *setting).setAttribute(setting->name, StateDocument::savedText(*setting, value));
     setDocument(plugin, *document);
 
     // The plug-in must now report what was written.
     const auto applied = currentDocument(plugin);
     if (applied == nullptr ||
         applied->getStringAttribute(Names::key) != document->getStringAttribute(Names::key) ||
-        applied->getIntAttribute(Names::algorithm) != document->getIntAttribute(Names::algorithm))
+        storedValue(*applied, algorithmSetting()) != storedValue(*document, algorithmSetting()))
     {
         error = "the plug-in did not take the note-order settings";
         return false;
@@ -364,43 +371,32 @@ juce::String describeNoteOrder(RenderPlugin& plugin)
     if (document == nullptr)
         return "(not a Noteweft state)";
 
-    const auto* linear = document->getChildByName(Names::linearGroup);
-    const auto* spiral = document->getChildByName(Names::spiralGroup);
-    const auto* random = document->getChildByName(Names::randomGroup);
-    auto flag = [](const juce::XmlElement* e, const char* name)
-    { return e != nullptr && e->getBoolAttribute(name); };
-    auto number = [](const juce::XmlElement* e, const char* name, int fallback)
-    { return e != nullptr ? e->getIntAttribute(name, fallback) : fallback; };
+    // A plug-in that reports an older number plays Linear with the options that number meant.
+    auto algorithm = storedValue(*document, algorithmSetting());
+    const auto older = convertOlderAlgorithm(static_cast<int>(algorithm));
+    if (older)
+        algorithm = older->algorithm;
 
-    juce::String text;
-    switch (document->getIntAttribute(Names::algorithm))
+    const auto* name = algorithmSetting().nameOf(algorithm);
+    juce::String text = name != nullptr ? juce::String(name) : "algorithm " + juce::String(algorithm);
+    for (const auto& setting : storedSettingList())
     {
-    case 0:
-        text << "Random, replace " << onOff(flag(random, Names::replace));
-        break;
-    case 1:
-    case 2:
-    case 3:
-    {
-        const int direction = document->getIntAttribute(Names::algorithm) == 3
-                                  ? number(linear, "direction", 0)
-                                  : document->getIntAttribute(Names::algorithm) - 1;
-        text << "Linear, " << (direction == 1 ? "down" : "up") << ", zigzag "
-             << onOff(flag(linear, Names::zigzag)) << ", restart " << onOff(flag(linear, Names::restart));
-        break;
+        if (setting.noteOrder != algorithm)
+            continue;
+        auto value = storedValue(*document, setting);
+        if (older && &setting == findStoredSetting(Names::linearGroup, Names::direction))
+            value = older->linearDirection;
+        if (older && &setting == findStoredSetting(Names::linearGroup, Names::zigzag))
+            value = older->zigzag ? 1 : 0;
+        text << ", " << juce::String(setting.name).replaceCharacter('_', ' ') << " ";
+        if (setting.kind == StoredKind::flag)
+            text << onOff(value != 0);
+        else if (const auto* valueName = setting.nameOf(value))
+            text << juce::String(valueName).toLowerCase();
+        else
+            text << juce::String(value);
     }
-    case 4:
-    {
-        static const char* const names[] = {"in", "out", "inout", "outin"};
-        const int direction = number(spiral, "direction", 0);
-        text << "Spiral, " << (direction >= 0 && direction < 4 ? names[direction] : "?") << ", from the "
-             << (number(spiral, Names::startPosition, 1) == 0 ? "bottom" : "top");
-        break;
-    }
-    default:
-        text << "algorithm " << document->getIntAttribute(Names::algorithm);
-    }
-    return text + "; key " + keyText(document->getStringAttribute(Names::key).getLargeIntValue());
+    return text + "; key " + keyText(storedValue(*document, keySetting()));
 }
 
 juce::String describeParameters(RenderPlugin& plugin)

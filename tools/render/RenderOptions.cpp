@@ -10,27 +10,102 @@
 namespace noteweft
 {
 
+juce::String negatedOption(const char* option)
+{
+    return "--no-" + juce::String(option).substring(2);
+}
+
+void RenderOptions::give(const StoredSettingDescription& setting, std::int64_t value)
+{
+    for (auto& given : noteOrder)
+        if (given.setting == &setting)
+        {
+            given.value = value;
+            return;
+        }
+    noteOrder.push_back({&setting, value});
+}
+
+std::optional<std::int64_t> RenderOptions::givenValue(const StoredSettingDescription& setting) const
+{
+    for (const auto& given : noteOrder)
+        if (given.setting == &setting)
+            return given.value;
+    return std::nullopt;
+}
+
 namespace
 {
-constexpr int randomAlgorithm = 0;
-constexpr int linearAlgorithm = 3;
-constexpr int spiralAlgorithm = 4;
-
 juce::File fileArgument(const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile(path);
 }
 
-std::optional<int> choiceIndex(const juce::String& text, std::initializer_list<const char*> choices)
+const StoredSettingDescription& algorithmSetting()
 {
-    int index = 0;
-    for (const auto* choice : choices)
+    return *findStoredSetting(nullptr, "algorithm");
+}
+
+/** The stored setting an option sets ("--zigzag" and "--no-zigzag" both set zigzag), or
+    nullptr. */
+const StoredSettingDescription* settingOfOption(const juce::String& option)
+{
+    for (const auto& setting : storedSettingList())
     {
-        if (text.equalsIgnoreCase(choice))
-            return index;
-        ++index;
+        if (setting.option == nullptr)
+            continue;
+        if (option == setting.option ||
+            (setting.kind == StoredKind::flag && option == negatedOption(setting.option)))
+            return &setting;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+/** "a, b or c". */
+juce::String listed(const juce::StringArray& words)
+{
+    if (words.size() < 2)
+        return words.joinIntoString("");
+    return words.joinIntoString(", ", 0, words.size() - 1) + " or " + words[words.size() - 1];
+}
+
+juce::StringArray choiceWords(const StoredSettingDescription& setting)
+{
+    juce::StringArray words;
+    for (const auto& choice : setting.choices)
+        words.add(juce::String(choice.name).toLowerCase());
+    return words;
+}
+
+/** The stored number for an option's value: one of its named values (in any case), a key, or
+    a whole number. */
+std::optional<std::int64_t> optionValue(const StoredSettingDescription& setting, const juce::String& text,
+                                        juce::String& error)
+{
+    if (!setting.choices.empty())
+    {
+        for (const auto& choice : setting.choices)
+            if (text.equalsIgnoreCase(choice.name))
+                return choice.value;
+        error = juce::String(setting.option) + " must be " + listed(choiceWords(setting)) + ", not '" + text + "'";
+        return std::nullopt;
+    }
+    if (setting.kind == StoredKind::largeNumber)
+    {
+        if (const auto key = parseKey(text))
+            return key;
+        error = juce::String(setting.option) +
+                " must be a 64-bit number in decimal or 0x hexadecimal, not '" + text + "'";
+        return std::nullopt;
+    }
+    const auto trimmed = text.trim();
+    const auto digits = trimmed.startsWithChar('-') ? trimmed.substring(1) : trimmed;
+    if (digits.isEmpty() || digits.length() > 9 || !digits.containsOnly("0123456789"))
+    {
+        error = juce::String(setting.option) + " must be a whole number, not '" + text + "'";
+        return std::nullopt;
+    }
+    return trimmed.getLargeIntValue();
 }
 
 /** Walks the arguments; an option's value is the next argument or follows '='. */
@@ -142,9 +217,7 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
     ArgumentReader reader(arguments);
 
     // Options that belong to one note order select it unless --algorithm is given.
-    bool linearOption = false;
-    bool spiralOption = false;
-    bool randomOption = false;
+    juce::Array<std::int32_t> selectedOrders;
 
     auto fail = [&error](const juce::String& message) -> std::optional<RenderOptions>
     {
@@ -161,13 +234,6 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
             if (!value || value->isEmpty())
                 error = option + " needs a value";
             return value && value->isNotEmpty() ? value : std::nullopt;
-        };
-        auto flag = [&](std::optional<bool>& target, bool value)
-        {
-            if (reader.hasInlineValue())
-                return false;
-            target = value;
-            return true;
         };
 
         if (option == "-h" || option == "--help")
@@ -193,76 +259,28 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
                                                       : options.png;
             target = fileArgument(*value);
         }
-        else if (option == "--algorithm")
+        else if (const auto* setting = settingOfOption(option))
         {
-            const auto value = required();
-            if (!value)
-                return std::nullopt;
-            const auto index = choiceIndex(*value, {"random", "linear", "spiral"});
-            if (!index)
-                return fail("--algorithm must be random, linear or spiral, not '" + *value + "'");
-            options.algorithm =
-                std::array<int, 3>{{randomAlgorithm, linearAlgorithm, spiralAlgorithm}}[*index];
-        }
-        else if (option == "--direction")
-        {
-            const auto value = required();
-            if (!value)
-                return std::nullopt;
-            options.linearDirection = choiceIndex(*value, {"up", "down"});
-            if (!options.linearDirection)
-                return fail("--direction must be up or down, not '" + *value + "'");
-            linearOption = true;
-        }
-        else if (option == "--zigzag" || option == "--no-zigzag")
-        {
-            if (!flag(options.zigzag, option == "--zigzag"))
-                return fail(option + " takes no value");
-            linearOption = true;
-        }
-        else if (option == "--restart" || option == "--no-restart")
-        {
-            if (!flag(options.restart, option == "--restart"))
-                return fail(option + " takes no value");
-            linearOption = true;
-        }
-        else if (option == "--replace" || option == "--no-replace")
-        {
-            if (!flag(options.replace, option == "--replace"))
-                return fail(option + " takes no value");
-            randomOption = true;
-        }
-        else if (option == "--spiral")
-        {
-            const auto value = required();
-            if (!value)
-                return std::nullopt;
-            options.spiralDirection = choiceIndex(*value, {"in", "out", "inout", "outin"});
-            if (!options.spiralDirection)
-                return fail("--spiral must be in, out, inout or outin, not '" + *value + "'");
-            spiralOption = true;
-        }
-        else if (option == "--start")
-        {
-            const auto value = required();
-            if (!value)
-                return std::nullopt;
-            // The plug-in stores 1 for the top end and 0 for the bottom end.
-            const auto index = choiceIndex(*value, {"bottom", "top"});
-            if (!index)
-                return fail("--start must be top or bottom, not '" + *value + "'");
-            options.spiralStart = *index;
-            spiralOption = true;
-        }
-        else if (option == "--key")
-        {
-            const auto value = required();
-            if (!value)
-                return std::nullopt;
-            options.key = parseKey(*value);
-            if (!options.key)
-                return fail("--key must be a 64-bit number in decimal or 0x hexadecimal, not '" + *value +
-                            "'");
+            const bool isFlag = setting->kind == StoredKind::flag;
+            std::optional<std::int64_t> value;
+            if (isFlag)
+            {
+                if (reader.hasInlineValue())
+                    return fail(option + " takes no value");
+                value = option == setting->option ? 1 : 0;
+            }
+            else
+            {
+                const auto text = required();
+                if (!text)
+                    return std::nullopt;
+                value = optionValue(*setting, *text, error);
+                if (!value)
+                    return std::nullopt;
+            }
+            options.give(*setting, *value);
+            if (setting->optionSelectsNoteOrder)
+                selectedOrders.addIfNotAlreadyThere(setting->noteOrder);
         }
         else if (option == "--set")
         {
@@ -330,16 +348,12 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
     if (options.showHelp)
         return options;
 
-    if (!options.algorithm)
+    const auto& algorithm = algorithmSetting();
+    if (!options.givenValue(algorithm) && !selectedOrders.isEmpty())
     {
-        if (int(linearOption) + int(spiralOption) + int(randomOption) > 1)
+        if (selectedOrders.size() > 1)
             return fail("options of more than one note order given: choose one with --algorithm");
-        if (linearOption)
-            options.algorithm = linearAlgorithm;
-        else if (spiralOption)
-            options.algorithm = spiralAlgorithm;
-        else if (randomOption)
-            options.algorithm = randomAlgorithm;
+        options.give(algorithm, selectedOrders.getFirst());
     }
 
     if (options.rendersFile() && !options.writesOutput())
@@ -357,9 +371,69 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
     return options;
 }
 
+namespace
+{
+/** One option of the help: the option and its argument, then what it does, wrapped. */
+juce::String helpLine(const juce::String& option, const juce::String& text)
+{
+    constexpr int textColumn = 26;
+    constexpr int lineWidth = 92;
+    const auto indent = juce::String::repeatedString(" ", textColumn);
+    juce::String lines;
+    juce::String line = "  " + option;
+    if (line.length() >= textColumn)
+    {
+        lines << line << "\n";
+        line.clear();
+    }
+    line = line.paddedRight(' ', textColumn);
+    bool lineHasWords = false;
+    juce::StringArray words;
+    words.addTokens(text, " ", "");
+    for (const auto& word : words)
+    {
+        if (lineHasWords && line.length() + 1 + word.length() > lineWidth)
+        {
+            lines << line << "\n";
+            line = indent;
+            lineHasWords = false;
+        }
+        line << (lineHasWords ? " " : "") << word;
+        lineHasWords = true;
+    }
+    return lines + line + "\n";
+}
+
+/** The note-order options, as the setting list describes them. */
+juce::String noteOrderHelp()
+{
+    juce::String text = "Note order (kept in the plug-in's state, as a DAW saves it)\n";
+    std::vector<const StoredSettingDescription*> shown;
+    for (const auto& setting : storedSettingList()) // settings of every order first
+        if (setting.option != nullptr && setting.noteOrder < 0)
+            shown.push_back(&setting);
+    for (const auto& setting : storedSettingList())
+        if (setting.option != nullptr && setting.noteOrder >= 0)
+            shown.push_back(&setting);
+
+    for (const auto* setting : shown)
+    {
+        juce::String left = setting->option;
+        if (setting->kind == StoredKind::flag)
+            left << ", " << negatedOption(setting->option);
+        else if (!setting->choices.empty())
+            left << " " << choiceWords(*setting).joinIntoString("|");
+        else
+            left << " N";
+        text << helpLine(left, setting->optionHelp);
+    }
+    return text + "  Options of one note order select it when --algorithm is not given.\n";
+}
+} // namespace
+
 juce::String renderUsage()
 {
-    return R"(usage: noteweft-render INPUT.mid -o OUTPUT.mid [options]
+    return juce::String(R"(usage: noteweft-render INPUT.mid -o OUTPUT.mid [options]
        noteweft-render --save-state FILE [settings]    (write a state without rendering)
        noteweft-render --list-parameters
 
@@ -394,20 +468,9 @@ Files
   --save-state FILE       write the plug-in's state block with every setting applied (it may
                           be the --state file; no other two files may be the same)
 
-Note order (kept in the plug-in's state, as a DAW saves it)
-  --algorithm NAME        random, linear or spiral (default: the state's, else random)
-  --direction up|down     Linear: ascending or descending
-  --zigzag, --no-zigzag   Linear: turn at each end instead of jumping back
-  --restart, --no-restart Linear: start the pattern again when the chord changes
-  --replace, --no-replace Random: allow repeats (never twice in a row) instead of dealing
-  --spiral DIRECTION      Spiral: in, out, inout or outin
-  --start top|bottom      Spiral: the end an inward spiral starts from
-  --key N                 the 64-bit random key, decimal or 0x hexadecimal (default: the
-                          state's, else 0, so that every run gives the same notes)
-  Options of one note order select it when --algorithm is not given.
-
+)") + noteOrderHelp() + R"(
 Parameters (set through the host parameter interface, as automation would)
-  --set ID=VALUE          ID is one of the fourteen parameter IDs (see --list-parameters);
+  --set ID=VALUE          ID is one of the )" + juce::String(int(hostParameterList().size())) + R"( parameter IDs (see --list-parameters);
                           VALUE is in the parameter's own units or its display text, e.g.
                           --set speed=1/16 --set gate=80 --set speed_type=bar
                           --set octaves=2 --set latch=on --set swing=62

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingList.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -9,6 +11,13 @@
 
 namespace noteweft
 {
+
+/** A stored setting given a value on the command line. */
+struct GivenSetting
+{
+    const StoredSettingDescription* setting;
+    std::int64_t value;
+};
 
 /** What a command line asks noteweft-render to do. */
 struct RenderOptions
@@ -21,15 +30,10 @@ struct RenderOptions
     juce::File stateOut;
     juce::File png;
 
-    // Note-order settings; empty ones keep the plug-in's (or the loaded state's) value.
-    std::optional<int> algorithm; // the plug-in's numbering: 0 Random, 3 Linear, 4 Spiral
-    std::optional<int> linearDirection;
-    std::optional<bool> zigzag;
-    std::optional<bool> restart;
-    std::optional<bool> replace;
-    std::optional<int> spiralDirection;
-    std::optional<int> spiralStart;
-    std::optional<std::int64_t> key;
+    /** The note-order settings and the key given on the command line, in the numbers the
+        plug-in stores, each once; the others keep the plug-in's (or the loaded state's)
+        value. */
+    std::vector<GivenSetting> noteOrder;
 
     /** --set ID=VALUE, in command-line order. */
     std::vector<std::pair<juce::String, juce::String>> parameters;
@@ -41,6 +45,11 @@ struct RenderOptions
 
     bool listParameters = false;
     bool showHelp = false;
+
+    /** Gives the setting this value, in place of one given earlier. */
+    void give(const StoredSettingDescription& setting, std::int64_t value);
+    /** The value given to the setting, if any. */
+    std::optional<std::int64_t> givenValue(const StoredSettingDescription& setting) const;
 
     bool rendersFile() const { return input != juce::File(); }
     bool writesOutput() const { return output != juce::File() || outputToStandardOutput; }
@@ -57,6 +66,9 @@ inline constexpr double slowestFileTempoBpm = 60.0e6 / 16777215.0;
 /** Reads a 64-bit key written in decimal (optionally negative) or as 0x followed by up to
     sixteen hexadecimal digits (the bit pattern, so 0xffffffffffffffff is -1). */
 std::optional<std::int64_t> parseKey(const juce::String& text);
+
+/** The option that clears a flag: "--no-zigzag" for "--zigzag". */
+juce::String negatedOption(const char* option);
 
 /** The text of --help. */
 juce::String renderUsage();
