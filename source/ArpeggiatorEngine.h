@@ -128,7 +128,7 @@ private:
     void resetEngine(bool clearHeldNotes);
 
     const HostBehaviour host;
-    EngineSettings settings; // of the current block
+    EngineSettings settings;              // of the current block
     std::uint32_t linearChosenAfresh = 0; // the settings' count when the last block began
     double sampleRate = 44100.0;
 

@@ -35,7 +35,8 @@ ParameterSet::ParameterSet(juce::AudioProcessor& processor)
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     for (const auto& parameter : hostParameterList())
         layout.add(parameter.create(*this, parameter));
-    tree = std::make_unique<juce::AudioProcessorValueTreeState>(processor, nullptr, treeType, std::move(layout));
+    tree =
+        std::make_unique<juce::AudioProcessorValueTreeState>(processor, nullptr, treeType, std::move(layout));
 }
 
 ParameterSet::~ParameterSet()

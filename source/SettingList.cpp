@@ -14,11 +14,14 @@ namespace noteweft
 namespace
 {
 /** A path of member pointers from an object to one of its (nested) members. */
-template <auto... members> struct Path
+template <auto member, auto... nested> struct Path
 {
     template <typename Object> static decltype(auto) in(Object& object) noexcept
     {
-        return (object .* ... .* members);
+        if constexpr (sizeof...(nested) == 0)
+            return (object.*member);
+        else
+            return Path<nested...>::in(object.*member);
     }
 };
 
@@ -59,15 +62,16 @@ std::unique_ptr<Parameter> createParameter(const HostParameterDescription& descr
                                                                 description.interval);
         auto attributes = juce::AudioParameterFloatAttributes();
         if (text != nullptr)
-            attributes = attributes.withStringFromValueFunction([text](float value, int) { return text(value); });
+            attributes =
+                attributes.withStringFromValueFunction([text](float value, int) { return text(value); });
         return std::make_unique<Parameter>(id, description.name, range, description.defaultValue, attributes);
     }
     else if constexpr (std::is_same_v<Parameter, juce::AudioParameterInt>)
     {
         auto attributes = juce::AudioParameterIntAttributes();
         if (text != nullptr)
-            attributes = attributes.withStringFromValueFunction(
-                [text](int value, int) { return text(static_cast<float>(value)); });
+            attributes = attributes.withStringFromValueFunction([text](int value, int)
+                                                                { return text(static_cast<float>(value)); });
         return std::make_unique<Parameter>(id, description.name, static_cast<int>(description.minimum),
                                            static_cast<int>(description.maximum),
                                            static_cast<int>(description.defaultValue), attributes);
@@ -77,9 +81,10 @@ std::unique_ptr<Parameter> createParameter(const HostParameterDescription& descr
         static_assert(std::is_same_v<Parameter, juce::AudioParameterBool>);
         auto attributes = juce::AudioParameterBoolAttributes();
         if (text != nullptr)
-            attributes = attributes.withStringFromValueFunction(
-                [text](bool value, int) { return text(value ? 1.0f : 0.0f); });
-        return std::make_unique<Parameter>(id, description.name, description.defaultValue != 0.0f, attributes);
+            attributes = attributes.withStringFromValueFunction([text](bool value, int)
+                                                                { return text(value ? 1.0f : 0.0f); });
+        return std::make_unique<Parameter>(id, description.name, description.defaultValue != 0.0f,
+                                           attributes);
     }
 }
 
@@ -89,11 +94,13 @@ template <auto handle, typename EngineField>
 HostParameterDescription parameter(const char* id, const char* name, int versionHint, float minimum,
                                    float maximum, float defaultValue)
 {
-    using Parameter = std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<ParameterSet&>().*handle)>>;
+    using Parameter =
+        std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<ParameterSet&>().*handle)>>;
 
     HostParameterDescription description{id, name, versionHint, minimum, maximum, 0.01f, defaultValue};
-    description.create = [](ParameterSet& set, const HostParameterDescription& self)
-        -> std::unique_ptr<juce::RangedAudioParameter>
+    description.create =
+        [](ParameterSet& set,
+           const HostParameterDescription& self) -> std::unique_ptr<juce::RangedAudioParameter>
     {
         auto created = createParameter<Parameter>(self);
         set.*handle = created.get();
@@ -194,8 +201,8 @@ const std::vector<HostParameterDescription>& hostParameterList()
             .inStepsOf(1.0f),
         parameter<&ParameterSet::probability, Path<&EngineSettings::probability>>(
             ParameterIDs::probability, "Probability", 4, 0.0f, 100.0f, 100.0f),
-        parameter<&ParameterSet::velocity, Path<&EngineSettings::velocity>>(ParameterIDs::velocity, "Velocity",
-                                                                            5, 1.0f, 127.0f, 100.0f),
+        parameter<&ParameterSet::velocity, Path<&EngineSettings::velocity>>(
+            ParameterIDs::velocity, "Velocity", 5, 1.0f, 127.0f, 100.0f),
         parameter<&ParameterSet::velocity_range, Path<&EngineSettings::velocityRange>>(
             ParameterIDs::velocityRange, "Vel. Range", 6, 0.0f, 64.0f, 0.0f),
         parameter<&ParameterSet::timing_delay, Path<&EngineSettings::timingDelay>>(
@@ -211,8 +218,8 @@ const std::vector<HostParameterDescription>& hostParameterList()
             .shownAs(formatWithoutTrailingZeros),
         parameter<&ParameterSet::speed_msec, Path<&EngineSettings::speedMsec>>(
             ParameterIDs::speedMsec, "Speed in msec", 11, 10.0f, 1000.0f, 250.0f),
-        parameter<&ParameterSet::octaves, Path<&EngineSettings::octaves>>(ParameterIDs::octaves, "Octaves", 12,
-                                                                          1.0f, 4.0f, 1.0f)
+        parameter<&ParameterSet::octaves, Path<&EngineSettings::octaves>>(ParameterIDs::octaves, "Octaves",
+                                                                          12, 1.0f, 4.0f, 1.0f)
             .shownAs(octaveText)
             .addedLater(),
         parameter<&ParameterSet::latch, Path<&EngineSettings::latch>>(ParameterIDs::latch, "Latch", 13, 0.0f,
@@ -249,10 +256,11 @@ const std::vector<StoredSettingDescription>& storedSettingList()
             .settableWith("--key", "the 64-bit random key, decimal or 0x hexadecimal (default: the state's, "
                                    "else 0, so that every run gives the same notes)"),
         stored<Path<&ParameterSet::randomParameters, &RandomParameters::replace>,
-               Path<&EngineSettings::random, &RandomOptions::replace>>(Names::replace, randomGroup, randomGroup,
-                                                                       false)
+               Path<&EngineSettings::random, &RandomOptions::replace>>(Names::replace, randomGroup,
+                                                                       randomGroup, false)
             .readBy(AlgorithmType::Random)
-            .settableWith("--replace", "Random: allow repeats (never twice in a row) instead of dealing", true),
+            .settableWith("--replace", "Random: allow repeats (never twice in a row) instead of dealing",
+                          true),
         stored<Path<&ParameterSet::linearParameters, &LinearParameters::direction>,
                Path<&EngineSettings::linear, &LinearOptions::direction>>(Names::direction, linearGroup,
                                                                          linearGroup, 0)
@@ -267,8 +275,8 @@ const std::vector<StoredSettingDescription>& storedSettingList()
             .inOlderFormat()
             .settableWith("--zigzag", "Linear: turn at each end instead of jumping back", true),
         stored<Path<&ParameterSet::linearParameters, &LinearParameters::restart>,
-               Path<&EngineSettings::linear, &LinearOptions::restart>>(Names::restart, linearGroup, linearGroup,
-                                                                       false)
+               Path<&EngineSettings::linear, &LinearOptions::restart>>(Names::restart, linearGroup,
+                                                                       linearGroup, false)
             .readBy(AlgorithmType::Linear)
             .settableWith("--restart", "Linear: start the pattern again when the chord changes", true),
         stored<Path<&ParameterSet::spiralParameters, &SpiralParameters::direction>,

@@ -30,19 +30,19 @@ struct HostParameterDescription
     int versionHint;
     float minimum = 0.0f;
     float maximum = 1.0f;
-    float interval = 0.0f;     // a decimal parameter's step (0.01 for those given no step)
-    float defaultValue = 0.0f; // its plain value: a choice's index, a toggle's 0 or 1
-    juce::StringArray (*choices)() = nullptr;           // a choice parameter's texts
+    float interval = 0.0f;                    // a decimal parameter's step (0.01 for those given no step)
+    float defaultValue = 0.0f;                // its plain value: a choice's index, a toggle's 0 or 1
+    juce::StringArray (*choices)() = nullptr; // a choice parameter's texts
     juce::NormalisableRange<float> (*range)() = nullptr; // a range of its own, else minimum..maximum
-    juce::String (*text)(float value) = nullptr;        // its display text; none: the framework's
+    juce::String (*text)(float value) = nullptr;         // its display text; none: the framework's
     /** It came after the first release: a saved parameter tree without it was saved before
         it existed, and the music it was saved with played it at its default. */
     bool addedAfterFirstRelease = false;
 
     // Made by the list from where the processor keeps the parameter and where the engine
     // reads it.
-    std::unique_ptr<juce::RangedAudioParameter> (*create)(ParameterSet&, const HostParameterDescription&) =
-        nullptr;
+    std::unique_ptr<juce::RangedAudioParameter> (*create)(ParameterSet&,
+                                                          const HostParameterDescription&) = nullptr;
     double (*read)(const ParameterSet&) noexcept = nullptr; // its plain value, on any thread
     void (*toEngine)(EngineSettings&, double) noexcept = nullptr;
     double (*fromEngine)(const EngineSettings&) noexcept = nullptr;
@@ -151,7 +151,8 @@ struct StoredSettingDescription
         choices = std::move(values);
         return *this;
     }
-    StoredSettingDescription& settableWith(const char* optionName, const char* help, bool selectsNoteOrder = false)
+    StoredSettingDescription& settableWith(const char* optionName, const char* help,
+                                           bool selectsNoteOrder = false)
     {
         option = optionName;
         optionHelp = help;

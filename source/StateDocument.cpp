@@ -31,8 +31,8 @@ const juce::XmlElement* elementOf(const StoredSettingDescription& setting, const
     return setting.element == nullptr ? &root : root.getChildByName(setting.element);
 }
 
-void readSetting(const StoredSettingDescription& setting, const juce::XmlElement& root, ParameterSet& parameters,
-                 bool olderFormat)
+void readSetting(const StoredSettingDescription& setting, const juce::XmlElement& root,
+                 ParameterSet& parameters, bool olderFormat)
 {
     const auto* element = elementOf(setting, root);
     if (element == nullptr)

@@ -33,7 +33,8 @@ AlgoChoiceComponent::~AlgoChoiceComponent() = default;
 void AlgoChoiceComponent::setIndex(int newIndex)
 {
     const auto index = static_cast<std::size_t>(static_cast<unsigned int>(newIndex));
-    boundValue = index < offeredAlgorithms().size() ? offeredAlgorithms()[index].value : AlgorithmType::Random;
+    boundValue =
+        index < offeredAlgorithms().size() ? offeredAlgorithms()[index].value : AlgorithmType::Random;
 }
 
 int AlgoChoiceComponent::getIndex() const

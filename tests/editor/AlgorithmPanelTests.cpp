@@ -65,7 +65,7 @@ TEST_F(AlgorithmPanel, PickingAnAlgorithmStoresItsNumberAndShowsItsOptions)
 TEST_F(AlgorithmPanel, UnknownAlgorithmNumberShowsNoEntryAndNoOptions)
 {
     auto& panel = editor->algorithmPanel;
-    for (int unknown : {9, -1, 2})
+    for (int unknown : {9, -1})
     {
         SCOPED_TRACE(unknown);
         settings().algorithm.getValue() = unknown;
@@ -81,6 +81,18 @@ TEST_F(AlgorithmPanel, UnknownAlgorithmNumberShowsNoEntryAndNoOptions)
     // An index the selector does not have stores Random.
     panel.algorithmChoice.setIndex(7);
     EXPECT_EQ(settings().algorithm.load(), 0);
+}
+
+TEST_F(AlgorithmPanel, AnOlderNumberShowsLinearWithTheDirectionItMeant)
+{
+    // The setting converts 2 (the older "Linear down") as it is written: the panel shows
+    // Linear, descending, at once, without waiting for a block to be played.
+    auto& panel = editor->algorithmPanel;
+    settings().algorithm.getValue() = 2;
+    EXPECT_EQ(settings().algorithm.load(), 3);
+    EXPECT_TRUE(pumpUntil([&] { return visibleOptions(panel) == Shown{&panel.linearOptions}; }));
+    EXPECT_EQ(comboBoxOf(panel.algorithmChoice).getSelectedId(), 2);
+    EXPECT_TRUE(pumpUntil([&] { return panel.linearOptions.downButton.getToggleState(); }));
 }
 
 TEST_F(AlgorithmPanel, RestoredStateSwitchesSelectorAndOptions)

@@ -164,8 +164,8 @@ TEST(EngineAllocation, NoBlockAllocates)
 
     // The selections visit every switch between Random (0), Linear (3) and Spiral (4) in
     // both directions, the older Linear numbers 1 and 2 (which choose Linear afresh), and each
-    // order with its options on and off. Every state block is made up front: making it allocates, applying it is the
-    // host's business on the message thread.
+    // order with its options on and off. Every state block is made up front: making it allocates, applying it
+    // is the host's business on the message thread.
     struct Selection
     {
         int algorithm;

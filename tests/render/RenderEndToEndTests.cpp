@@ -1067,7 +1067,8 @@ TEST_F(RenderTest, AnOlderAlgorithmNumberInAStateKeepsItsMeaningUnderALinearOpti
     const auto state = write("older.state", block);
     const auto input = write("chord.mid", chordFile({{0, cMajor}}, bar));
 
-    const auto notes = pitches(notesIn(render(input, "out.mid", {"--state", state.getFullPathName(), "--restart"})));
+    const auto notes =
+        pitches(notesIn(render(input, "out.mid", {"--state", state.getFullPathName(), "--restart"})));
     ASSERT_GE(notes.size(), 6u);
     EXPECT_EQ(std::vector<int>(notes.begin(), notes.begin() + 6), (std::vector<int>{60, 64, 67, 60, 64, 67}));
 }

@@ -30,7 +30,8 @@ void moveAwayFromDefault(juce::RangedAudioParameter& parameter)
     parameter.setValueNotifyingHost(parameter.getDefaultValue() < 0.5f ? 0.8f : 0.2f);
 }
 
-juce::RangedAudioParameter& parameterOf(PluginProcessor& processor, const HostParameterDescription& description)
+juce::RangedAudioParameter& parameterOf(PluginProcessor& processor,
+                                        const HostParameterDescription& description)
 {
     auto* parameter = processor.getParameterSet().getTree().getParameter(description.id);
     EXPECT_NE(parameter, nullptr) << description.id;
@@ -94,7 +95,8 @@ TEST(SettingList, EveryEntryHasItsPlaceInTheProcessorTheDocumentAndTheEngine)
     {
         SCOPED_TRACE(description.id);
         EXPECT_TRUE(description.create != nullptr && description.read != nullptr);
-        EXPECT_TRUE(description.toEngine != nullptr && description.fromEngine != nullptr) << "no engine field";
+        EXPECT_TRUE(description.toEngine != nullptr && description.fromEngine != nullptr)
+            << "no engine field";
     }
     for (const auto& setting : storedSettingList())
     {
@@ -263,7 +265,8 @@ TEST(SettingList, TheOlderDocumentCarriesWhatTheListSaysItDoes)
 
     PluginProcessor target;
     PluginProcessor untouched;
-    untouched.getParameterSet().randomParameters.key.store(target.getParameterSet().randomParameters.key.load());
+    untouched.getParameterSet().randomParameters.key.store(
+        target.getParameterSet().randomParameters.key.load());
     restore(target, *older);
     for (const auto& description : hostParameterList())
         EXPECT_EQ(description.read(target.getParameterSet()), description.read(source.getParameterSet()))

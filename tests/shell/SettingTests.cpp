@@ -78,7 +78,8 @@ TEST(Setting, TheAlgorithmSetterTurnsOlderNumbersIntoLinearWhereTheyAreWritten)
     for (const bool throughTheValue : {false, true})
         for (const auto& c : cases)
         {
-            SCOPED_TRACE(juce::String(c.written) + (throughTheValue ? " through the juce::Value" : " stored"));
+            SCOPED_TRACE(juce::String(c.written) +
+                         (throughTheValue ? " through the juce::Value" : " stored"));
             PluginProcessor processor;
             auto& set = processor.getParameterSet();
             set.linearParameters.direction.store(1);

@@ -134,7 +134,8 @@ juce::XmlElement& elementOf(juce::XmlElement& root, const StoredSettingDescripti
 std::int64_t storedValue(const juce::XmlElement& root, const StoredSettingDescription& setting)
 {
     const auto* element = setting.element == nullptr ? &root : root.getChildByName(setting.element);
-    return element == nullptr ? setting.startValue : StateDocument::readValue(setting, *element, setting.startValue);
+    return element == nullptr ? setting.startValue
+                              : StateDocument::readValue(setting, *element, setting.startValue);
 }
 
 const char* onOff(bool value)

@@ -87,7 +87,8 @@ std::optional<std::int64_t> optionValue(const StoredSettingDescription& setting,
         for (const auto& choice : setting.choices)
             if (text.equalsIgnoreCase(choice.name))
                 return choice.value;
-        error = juce::String(setting.option) + " must be " + listed(choiceWords(setting)) + ", not '" + text + "'";
+        error = juce::String(setting.option) + " must be " + listed(choiceWords(setting)) + ", not '" + text +
+                "'";
         return std::nullopt;
     }
     if (setting.kind == StoredKind::largeNumber)
@@ -468,9 +469,11 @@ Files
   --save-state FILE       write the plug-in's state block with every setting applied (it may
                           be the --state file; no other two files may be the same)
 
-)") + noteOrderHelp() + R"(
+)") + noteOrderHelp() +
+           R"(
 Parameters (set through the host parameter interface, as automation would)
-  --set ID=VALUE          ID is one of the )" + juce::String(int(hostParameterList().size())) + R"( parameter IDs (see --list-parameters);
+  --set ID=VALUE          ID is one of the )" +
+           juce::String(int(hostParameterList().size())) + R"( parameter IDs (see --list-parameters);
                           VALUE is in the parameter's own units or its display text, e.g.
                           --set speed=1/16 --set gate=80 --set speed_type=bar
                           --set octaves=2 --set latch=on --set swing=62
