@@ -187,6 +187,8 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
         writeAllNoteOffsAt(std::max(0, numSamples - 2));
 
     writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
+    if (heldNotes.isEmpty())
+        patternStepNow.store(-1, std::memory_order_relaxed); // the arpeggio has stopped
     advanceFreeRunningClock(numSamples);
     samplesProcessed += numSamples;
 }

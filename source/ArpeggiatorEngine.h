@@ -90,6 +90,10 @@ public:
         Safe on any thread. */
     void requestAlgorithmSelection() noexcept { algorithmChangePending.store(true); }
 
+    /** The pattern step of the arpeggio step now due, or -1 while nothing is held. Written
+        by the audio thread at each step, safe to read on any thread (the editor lights it). */
+    int getPatternStepNow() const noexcept { return patternStepNow.load(std::memory_order_relaxed); }
+
     // Read access for tests and diagnostics.
     const HeldNoteSet& getHeldNotes() const noexcept { return heldNotes; }
     const AlgorithmBase* getCurrentAlgorithm() const noexcept { return currentAlgorithm; }
@@ -122,9 +126,10 @@ private:
     void applyKeyEvent(const KeyEvent& key);
     void scheduleSteps(double position);
     void scheduleNote(double position, double step, bool allowAdvance);
-    unsigned namesDrawnAtStep(bool allowAdvance) const noexcept;
+    unsigned namesDrawnAtStep(bool allowAdvance, double step) const noexcept;
     std::optional<NoteOnBytes> generateNote(const ScheduledNote& planned, int noteOnOffset);
     double getGate(double step, const StepDraws& draws) const;
+    int getVelocity(double step, const StepDraws& draws) const;
     void writeNoteOff(int note, int offset);
     void writeNoteOffsUpTo(std::int64_t lastOffset);
     void writeNoteOffsOfPitch(int note, int offset);
@@ -148,6 +153,7 @@ private:
     PendingNoteOffs pendingNoteOffs;
     ScheduledNotes scheduledNotes;
     std::atomic<bool> algorithmChangePending{false};
+    std::atomic<int> patternStepNow{-1};
     AlgorithmBase* currentAlgorithm = nullptr;
     double lastScheduledStep = -1.0;
     bool wasPlaying = false;

@@ -2,6 +2,7 @@
 
 #include "AlgorithmType.h"
 #include "NoteValues.h"
+#include "StepPattern.h"
 
 #include <cstdint>
 
@@ -50,6 +51,8 @@ struct EngineSettings
     int octaves = 1;            // the chord and its copies up to this many octaves
     bool latch = false;         // released keys stay in the chord
     float swing = 50.0f;        // percent: 50 straight, 75 every odd step half a step late
+    int patternLength = StepPattern::defaultLength; // the pattern's steps in use, 1 to 32
+    StepPattern pattern;                            // every step plays at full level by default
 
     std::int32_t algorithm = AlgorithmType::Random;
     RandomOptions random;
