@@ -77,7 +77,7 @@ public:
     void release();
 
     /** Replaces the buffer's content with the messages that pass through and adds the
-        arpeggiator's own, all on MIDI channel 1, with the settings of this block. */
+        arpeggiator's own, on the channel the settings of this block name. */
     void processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead,
                      const EngineSettings& blockSettings);
 
@@ -112,6 +112,7 @@ private:
         int sample = 0;
         int note = 0;
         bool isPress = false;
+        int velocity = 0; // of a press
     };
 
     // Block routine pieces, in the order processMidi runs them.
@@ -129,10 +130,11 @@ private:
     unsigned namesDrawnAtStep(bool allowAdvance, double step) const noexcept;
     std::optional<NoteOnBytes> generateNote(const ScheduledNote& planned, int noteOnOffset);
     double getGate(double step, const StepDraws& draws) const;
-    int getVelocity(double step, const StepDraws& draws) const;
-    void writeNoteOff(int note, int offset);
+    int getVelocity(double step, const StepDraws& draws, int note) const;
+    int keyVelocityOf(int note) const noexcept;
+    void writeNoteOff(int note, int channel, int offset);
     void writeNoteOffsUpTo(std::int64_t lastOffset);
-    void writeNoteOffsOfPitch(int note, int offset);
+    void writeNoteOffsOfPitch(int note, int channel, int offset);
     void writeAllNoteOffsAt(int offset);
     bool hasRoomForAnotherNote() const noexcept;
     void advanceFreeRunningClock(int numSamples);
@@ -146,6 +148,7 @@ private:
     TransportInfo transport;
     HeldNoteSet heldNotes;    // the chord: the keys down and, with latch on, the latched notes
     KeyPressCounts keyCounts; // note-ons of each held pitch still waiting for their note-off
+    std::array<std::uint8_t, 128> keyVelocities{}; // of each pitch's latest press; kept after it
     ChordLatch latch;
     OctaveExpandedChord octaveChord;                         // what the note orders play over
     FixedCapacityList<KeyEvent, keyEventCapacity> keyEvents; // of the current block

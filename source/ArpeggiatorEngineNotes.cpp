@@ -57,15 +57,16 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
     if (note < 0)
         return std::nullopt;
 
-    // A note of this pitch still sounding ends here: its later note-off would otherwise end
-    // the new note early.
-    writeNoteOffsOfPitch(note, noteOnOffset);
+    // A note of this pitch still sounding on this channel ends here: its later note-off would
+    // otherwise end the new note early.
+    const int channel = std::clamp(settings.channel, 1, 16) - 1;
+    writeNoteOffsOfPitch(note, channel, noteOnOffset);
 
     // Without room for its note-off the note would hang: it is not sent.
     if (pendingNoteOffs.isFull())
         return std::nullopt;
 
-    const int velocity = StepPattern::scaledVelocity(getVelocity(step, draws),
+    const int velocity = StepPattern::scaledVelocity(getVelocity(step, draws, note),
                                                      settings.pattern.levels[std::size_t(patternIndex)]);
     const auto velocityByte = std::uint8_t(std::min(velocity & 0xff, 127));
 
@@ -84,18 +85,28 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
     endTicks = std::min(endTicks, 9.0e18);
     // Kept in order of end time (equal ends in the order of their notes), so that note-offs
     // come due, and are written, in time order.
-    const PendingNoteOff noteOff{note, std::int64_t(endTicks)};
+    const PendingNoteOff noteOff{note, std::int64_t(endTicks), channel};
     const auto laterEnd =
         std::upper_bound(pendingNoteOffs.begin(), pendingNoteOffs.end(), noteOff.endTicks,
                          [](std::int64_t end, const PendingNoteOff& entry) { return end < entry.endTicks; });
     pendingNoteOffs.insert(int(laterEnd - pendingNoteOffs.begin()), noteOff);
 
-    return NoteOnBytes{midiNoteOnStatus, std::uint8_t(note & 0x7f), velocityByte};
+    return NoteOnBytes{std::uint8_t(midiNoteOnStatus | channel), std::uint8_t(note & 0x7f), velocityByte};
 }
 
-int ArpeggiatorEngine::getVelocity(double step, const StepDraws& draws) const
+int ArpeggiatorEngine::keyVelocityOf(int note) const noexcept
 {
-    const int centre = settings.velocity;
+    // A held key's own velocity; an octave copy takes the velocity of the nearest key below
+    // it that it copies.
+    for (int octave = 0; octave < OctaveExpandedChord::maximumOctaves; ++octave)
+        if (const int key = note - 12 * octave; key >= 0 && heldNotes.contains(key))
+            return std::max(1, int(keyVelocities[std::size_t(key)]));
+    return settings.velocity;
+}
+
+int ArpeggiatorEngine::getVelocity(double step, const StepDraws& draws, int note) const
+{
+    const int centre = settings.velocityFromKeys ? keyVelocityOf(note) : settings.velocity;
     const int range = settings.velocityRange;
     if (range <= 0)
         return centre;

@@ -274,8 +274,8 @@ void ArpeggiatorEngine::scheduleNote(double position, double step, bool allowAdv
         if (high != low)
             shift = note.draws.get(StepDraws::humanize, key, step).nextFloat() * (high - low) + low;
 
-        note.start =
-            SwingShift::swungStart(step, step + double(shift) / 100.0, settings.swing, settings.timingAdvance);
+        note.start = SwingShift::swungStart(step, step + double(shift) / 100.0, settings.swing,
+                                            settings.timingAdvance);
         if (note.start >= position)
         {
             const double start = note.start;
