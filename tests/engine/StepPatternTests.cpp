@@ -58,13 +58,11 @@ std::vector<StepNote> inSteps(const std::vector<PlayedNote>& notes)
     return result;
 }
 
-EngineRig sixteenthsRig(const StepPattern& pattern, int length)
+void useSixteenths(EngineRig& rig, const StepPattern& pattern, int length)
 {
-    EngineRig rig;
     rig.settings.speedIndex = sixteenth;
     rig.settings.pattern = pattern;
     rig.settings.patternLength = length;
-    return rig;
 }
 } // namespace
 
@@ -198,7 +196,8 @@ TEST(StepPattern, RestsTiesAndLevelsShapeTwoBarsOfSixteenths)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        auto rig = sixteenthsRig(patternOf(row.steps, row.levels), row.length);
+        EngineRig rig;
+        useSixteenths(rig, patternOf(row.steps, row.levels), row.length);
         rig.settings.velocity = row.velocity;
         // One held pitch: a note never ends early because the next note has its pitch.
         rig.press(0, {60});
@@ -219,7 +218,8 @@ TEST(StepPattern, ARestKeepsTheNoteOrderGoingAsAStepLeftOutDoes)
 {
     // Linear up over C E G: the order counts every step, so a rest leaves out its note, as a
     // step that probability leaves out does; the Random and Spiral orders are not asked.
-    auto rig = sixteenthsRig(patternOf("x-xx"), 4);
+    EngineRig rig;
+    useSixteenths(rig, patternOf("x-xx"), 4);
     rig.press(0, {60, 64, 67});
     rig.runUntil(8 * stepSamples, 512);
     std::vector<int> pitches;
@@ -230,7 +230,8 @@ TEST(StepPattern, ARestKeepsTheNoteOrderGoingAsAStepLeftOutDoes)
 
 TEST(StepPattern, APatternChangeTakesTheNextStepAndKeepsASoundingTiedNotesEnd)
 {
-    auto rig = sixteenthsRig(patternOf("x~~~"), 4);
+    EngineRig rig;
+    useSixteenths(rig, patternOf("x~~~"), 4);
     rig.press(0, {60, 64, 67, 71});
     rig.runUntil(stepSamples + stepSamples / 4, 500); // the tied note plays; step 1 is planned
     rig.settings.pattern = StepPattern{};             // every step plays
@@ -247,7 +248,8 @@ TEST(StepPattern, APatternChangeTakesTheNextStepAndKeepsASoundingTiedNotesEnd)
 
 TEST(StepPattern, ReleasingTheKeysDoesNotShortenATiedNote)
 {
-    auto rig = sixteenthsRig(patternOf("x~~~"), 4);
+    EngineRig rig;
+    useSixteenths(rig, patternOf("x~~~"), 4);
     rig.press(0, {60});
     rig.release(stepSamples, {60});
     rig.runUntil(6 * stepSamples, 256);
@@ -261,7 +263,8 @@ TEST(StepPattern, TheSameRenderAtAnyBlockSize)
     std::vector<std::vector<testhost::MidiEvent>> outputs;
     for (const int blockSize : {37, 512, 4096})
     {
-        auto rig = sixteenthsRig(patternOf("x~-xx-~x~~x-xxx~", {90, 20, 100, 55, 1, 100, 70, 100, 33}), 16);
+        EngineRig rig;
+        useSixteenths(rig, patternOf("x~-xx-~x~~x-xxx~", {90, 20, 100, 55, 1, 100, 70, 100, 33}), 16);
         rig.settings.algorithm = AlgorithmType::Random;
         rig.settings.velocityRange = 30;
         rig.settings.gateRange = 40.0f;
@@ -282,7 +285,8 @@ TEST(StepPattern, TheSameRenderAtAnyBlockSize)
 
 TEST(StepPattern, TheEnginePublishesThePatternStepNowDue)
 {
-    auto rig = sixteenthsRig(patternOf("x-~x"), 6);
+    EngineRig rig;
+    useSixteenths(rig, patternOf("x-~x"), 6);
     EXPECT_EQ(rig.engine.getPatternStepNow(), -1);
     rig.press(0, {60});
     for (const int step : {0, 1, 2, 3, 4, 5, 6, 7, 13})
