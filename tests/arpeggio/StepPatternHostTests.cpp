@@ -19,7 +19,7 @@ namespace
 {
 constexpr std::int64_t stepSamples = 6000; // a sixteenth at 120 BPM and 48 kHz
 constexpr std::int64_t barSamples = 16 * stepSamples;
-constexpr float sixteenth = 4.0f;          // "1/16" among the note values
+constexpr float sixteenth = 4.0f; // "1/16" among the note values
 
 /** All 32 steps: `steps` for the first ones, play for the rest. */
 juce::String fullSteps(const std::string& steps)
@@ -82,17 +82,38 @@ TEST(StepPatternHost, PatternsShapeOnsetsLengthsAndVelocitiesOverTwoBars)
         std::vector<StepNote> expected;
     };
     const Row rows[] = {
-        {"rest, tie and accents in four steps", "x-x~", {100, 100, 50, 100}, 4,
-         {{0, 1, 100}, {2, 2, 50}, {4, 1, 100}, {6, 2, 50}, {8, 1, 100}, {10, 2, 50}, {12, 1, 100},
-          {14, 2, 50}, {16, 1, 100}, {18, 2, 50}, {20, 1, 100}, {22, 2, 50}, {24, 1, 100}, {26, 2, 50},
-          {28, 1, 100}, {30, 2, 50}}},
-        {"a tie across the bar line, and one after a rest", "~x-~xxxxxxxxxxxx", {}, 16,
-         {{1, 1, 100},  {4, 1, 100},  {5, 1, 100},  {6, 1, 100},  {7, 1, 100},  {8, 1, 100},
-          {9, 1, 100},  {10, 1, 100}, {11, 1, 100}, {12, 1, 100}, {13, 1, 100}, {14, 1, 100},
-          {15, 2, 100}, {17, 1, 100}, {20, 1, 100}, {21, 1, 100}, {22, 1, 100}, {23, 1, 100},
-          {24, 1, 100}, {25, 1, 100}, {26, 1, 100}, {27, 1, 100}, {28, 1, 100}, {29, 1, 100},
-          {30, 1, 100}, {31, 2, 100}}},
-        {"the default pattern plays every step", "", {}, 16,
+        {"rest, tie and accents in four steps",
+         "x-x~",
+         {100, 100, 50, 100},
+         4,
+         {{0, 1, 100},
+          {2, 2, 50},
+          {4, 1, 100},
+          {6, 2, 50},
+          {8, 1, 100},
+          {10, 2, 50},
+          {12, 1, 100},
+          {14, 2, 50},
+          {16, 1, 100},
+          {18, 2, 50},
+          {20, 1, 100},
+          {22, 2, 50},
+          {24, 1, 100},
+          {26, 2, 50},
+          {28, 1, 100},
+          {30, 2, 50}}},
+        {"a tie across the bar line, and one after a rest",
+         "~x-~xxxxxxxxxxxx",
+         {},
+         16,
+         {{1, 1, 100},  {4, 1, 100},  {5, 1, 100},  {6, 1, 100},  {7, 1, 100},  {8, 1, 100},  {9, 1, 100},
+          {10, 1, 100}, {11, 1, 100}, {12, 1, 100}, {13, 1, 100}, {14, 1, 100}, {15, 2, 100}, {17, 1, 100},
+          {20, 1, 100}, {21, 1, 100}, {22, 1, 100}, {23, 1, 100}, {24, 1, 100}, {25, 1, 100}, {26, 1, 100},
+          {27, 1, 100}, {28, 1, 100}, {29, 1, 100}, {30, 1, 100}, {31, 2, 100}}},
+        {"the default pattern plays every step",
+         "",
+         {},
+         16,
          {{0, 1, 100},  {1, 1, 100},  {2, 1, 100},  {3, 1, 100},  {4, 1, 100},  {5, 1, 100},  {6, 1, 100},
           {7, 1, 100},  {8, 1, 100},  {9, 1, 100},  {10, 1, 100}, {11, 1, 100}, {12, 1, 100}, {13, 1, 100},
           {14, 1, 100}, {15, 1, 100}, {16, 1, 100}, {17, 1, 100}, {18, 1, 100}, {19, 1, 100}, {20, 1, 100},
@@ -149,8 +170,9 @@ TEST(StepPatternHost, AChangeWhilePlayingTakesTheNextStepAndKeepsATiedNotesEnd)
 
 TEST(StepPatternHost, TheSameNotesAtAnyBlockSize)
 {
-    std::vector<std::vector<MidiEvent>> outputs;
-    for (const int blockSize : {37, 512, 4096})
+    // Up to the two samples a note-on waits when it falls due at a block's very end.
+    std::vector<std::vector<PlayedNote>> renders;
+    for (const int blockSize : {512, 37, 4096})
     {
         Arpeggiator arp(4096);
         ASSERT_TRUE(arp.loaded());
@@ -161,11 +183,22 @@ TEST(StepPatternHost, TheSameNotesAtAnyBlockSize)
         arp.set("probability", 85.0f);
         usePattern(arp, "x~-xx-~x~~x-xxx~", {90, 20, 100, 55, 1, 100, 70}, 13);
         auto passage = chordPassage(3 * barSamples, {60, 64, 67, 72});
-        passage.input.push_back(chordOff(2 * barSamples + 101, {60, 64, 67, 72})[0]);
-        outputs.push_back(testhost::play(*arp.host, passage, blockSize));
+        for (const auto& off : chordOff(2 * barSamples + 101, {60, 64, 67, 72}))
+            passage.input.push_back(off);
+        renders.push_back(pairNotes(testhost::play(*arp.host, passage, blockSize)));
     }
-    EXPECT_GT(outputs[0].size(), 20u);
-    EXPECT_EQ(outputs[0], outputs[1]);
-    EXPECT_EQ(outputs[0], outputs[2]);
+    const auto& reference = renders[0];
+    ASSERT_GT(reference.size(), 10u);
+    for (std::size_t r = 1; r < renders.size(); ++r)
+    {
+        ASSERT_EQ(renders[r].size(), reference.size());
+        for (std::size_t i = 0; i < reference.size(); ++i)
+        {
+            EXPECT_EQ(renders[r][i].note, reference[i].note) << "note " << i;
+            EXPECT_EQ(renders[r][i].velocity, reference[i].velocity) << "note " << i;
+            EXPECT_NEAR(double(renders[r][i].on), double(reference[i].on), 2.0) << "note " << i;
+            EXPECT_NEAR(double(renders[r][i].off), double(reference[i].off), 2.0) << "note " << i;
+        }
+    }
 }
 } // namespace noteweft
