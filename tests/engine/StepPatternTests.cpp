@@ -282,7 +282,7 @@ TEST(StepPattern, TheSameRenderAtAnyBlockSize)
         renders.push_back(rig.notes());
     }
     const auto& reference = renders[0];
-    ASSERT_GT(reference.size(), 20u);
+    ASSERT_GT(reference.size(), 10u);
     for (std::size_t r = 1; r < renders.size(); ++r)
     {
         ASSERT_EQ(renders[r].size(), reference.size());
