@@ -64,10 +64,10 @@ TEST(VelocityFromKeys, ASecondPressOfAHeldKeyAndARangeAroundIt)
     EngineRig rig;
     rig.settings.velocityFromKeys = true;
     pressWithVelocity(rig, 0, 60, 30);
-    pressWithVelocity(rig, 2 * stepSamples + 100, 60, 110); // still held: the later press counts
+    pressWithVelocity(rig, 2 * stepSamples + 100, 60, 110); // still held: the later press counts from step 3
     rig.runUntil(4 * stepSamples, 512);
     EXPECT_EQ(pitchesAndVelocities(rig),
-              (std::vector<std::pair<int, int>>{{60, 30}, {60, 30}, {60, 110}, {60, 110}}));
+              (std::vector<std::pair<int, int>>{{60, 30}, {60, 30}, {60, 30}, {60, 110}}));
 
     EngineRig spread;
     spread.settings.velocityFromKeys = true;
@@ -94,10 +94,9 @@ TEST(OutputChannel, NotesGoOutOnTheChannelAndEveryNoteOffOnItsNoteOnsChannel)
     rig.settings.channel = 5;
     rig.settings.gate = 190.0f; // each note still sounds when the next begins
     rig.press(0, {60, 64, 67});
+    rig.release(6 * stepSamples - 100, {60, 64, 67});
     rig.runUntil(3 * stepSamples + 100, 512);
     rig.settings.channel = 12; // while a note on channel 5 sounds
-    rig.runUntil(6 * stepSamples, 512);
-    rig.release(6 * stepSamples - 100, {60, 64, 67});
     rig.runUntil(9 * stepSamples, 512);
 
     std::map<std::pair<int, int>, int> sounding; // (channel, pitch) -> note-ons without note-off
@@ -108,12 +107,13 @@ TEST(OutputChannel, NotesGoOutOnTheChannelAndEveryNoteOffOnItsNoteOnsChannel)
         if (event.isNoteOn())
         {
             noteOnChannels.push_back(channel);
-            ++sounding[{channel, event.noteNumber()}];
+            ++sounding[std::make_pair(channel, event.noteNumber())];
         }
         else if (event.isNoteOff())
         {
-            EXPECT_GT(sounding[{channel, event.noteNumber()}]--, 0)
-                << "a note-off on channel " << channel << " for note " << event.noteNumber();
+            auto& count = sounding[std::make_pair(channel, event.noteNumber())];
+            EXPECT_GT(count--, 0) << "a note-off on channel " << channel << " for note "
+                                  << event.noteNumber();
         }
     }
     for (const auto& [where, count] : sounding)
