@@ -1,9 +1,11 @@
 // Velocity from the keys and the output channel, in the engine itself.
 
 #include "EngineRig.h"
+#include "OctaveExpandedChord.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -28,6 +30,43 @@ std::vector<std::pair<int, int>> pitchesAndVelocities(const EngineRig& rig)
     return result;
 }
 } // namespace
+
+TEST(PlayedOrder, TheChordKeepsTheOrderItsKeysWentDownInEachOctave)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<int> presses; // negative: the key of that pitch comes up
+        int octaves;
+        std::vector<int> expected;
+    };
+    const Row rows[] = {
+        {"as pressed", {64, 60, 67}, 1, {64, 60, 67}},
+        {"a second press keeps the first place", {64, 60, 64, 67}, 1, {64, 60, 67}},
+        {"released and pressed again goes to the end", {64, 60, 67, -64, 64}, 1, {60, 67, 64}},
+        {"the order again in each octave", {64, 60}, 3, {64, 60, 76, 72, 88, 84}},
+        {"a copy on a held key is left out; the key plays in its place", {72, 60}, 2, {72, 60, 84}},
+        {"copies above 127 are left out", {120, 100}, 3, {120, 100, 112, 124}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        HeldNoteSet held;
+        for (const int press : row.presses)
+        {
+            if (press < 0)
+                held.remove(-press);
+            else
+                held.add(press);
+        }
+        OctaveExpandedChord chord;
+        bool changed = false;
+        const auto view = chord.expandInPlayedOrder(held, row.octaves, changed);
+        EXPECT_EQ(std::vector<int>(view.begin(), view.end()), row.expected);
+        const ChordView ascending = held;
+        EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
+    }
+}
 
 TEST(VelocityFromKeys, EachNoteTakesItsKeysLatestPress)
 {
