@@ -5,6 +5,7 @@
 #include "ArpeggiatorEngine.h"
 #include "OrderedMidiWriter.h"
 #include "ScriptedPlayHead.h"
+#include "StepPatternText.h"
 #include "random/HashRandom.h"
 #include "random/SHA1.h"
 
@@ -157,6 +158,27 @@ BENCHMARK(patternBlock)
     ->Args({8192, 360000, 0})
     ->Args({8192, 360000, 1})
     ->Args({8192, 360000, 2});
+
+/** The step pattern: state.range(2) 0 the default (every step plays), 1 a busy pattern of
+    rests, ties and levels over 13 steps. */
+void stepPatternBlock(benchmark::State& state)
+{
+    void (*adjust)(EngineSettings&) = nullptr;
+    if (state.range(2) == 1)
+        adjust = [](EngineSettings& settings)
+        {
+            StepPatternText::readSteps("x-x~x--x~~x-x", settings.pattern);
+            StepPatternText::readLevels("100,40,80,100,55,100,100,70,100,100,30,100,90", settings.pattern);
+            settings.patternLength = 13;
+        };
+    state.counters["eventsPerBlock"] =
+        playEngineBlocks(state, int(state.range(0)), double(state.range(1)), true, false, adjust);
+}
+BENCHMARK(stepPatternBlock)
+    ->Args({512, 140, 0})
+    ->Args({512, 140, 1})
+    ->Args({8192, 360000, 0})
+    ->Args({8192, 360000, 1});
 
 /** Writing the events of such a block (8192 note-ons and 8192 note-offs in time order,
     behind a controller the host sent for the block's last sample) into the block's buffer:

@@ -191,6 +191,8 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
         writeAllNoteOffsAt(std::max(0, numSamples - 2));
 
     writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
+    if (heldNotes.isEmpty())
+        patternStepNow.store(-1, std::memory_order_relaxed); // the arpeggio has stopped
     advanceFreeRunningClock(numSamples);
     samplesProcessed += numSamples;
 }
@@ -225,7 +227,8 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples,
                 counts.press(bytes[1]);
             else
                 counts.release(bytes[1]);
-            keyEvents.add({std::max(0, event.samplePosition), bytes[1], isPress});
+            keyEvents.add(
+                {std::max(0, event.samplePosition), bytes[1], isPress, isPress ? int(bytes[2]) : 0});
             continue;
         }
         passThrough.addEvent(bytes, size, event.samplePosition);
@@ -248,9 +251,9 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples,
     eventsWritten = 0;
     const std::int64_t lastOffset = transportJustStopped ? std::numeric_limits<std::int64_t>::max()
                                                          : std::int64_t(std::max(0, numSamples - 1));
-    pendingNoteOffs.removeIf([&](const PendingNoteOff& entry)
-                             { return entry.endTicks - transport.blockStartTicks <= lastOffset; },
-                             [&](const PendingNoteOff& entry) { writeNoteOff(entry.note, 0); });
+    pendingNoteOffs.removeIf(
+        [&](const PendingNoteOff& entry) { return entry.endTicks - transport.blockStartTicks <= lastOffset; },
+        [&](const PendingNoteOff& entry) { writeNoteOff(entry.note, entry.channel, 0); });
 
     int keptBytes = 0;
     int kept = 0;
@@ -272,6 +275,7 @@ void ArpeggiatorEngine::applyKeyEvent(const KeyEvent& key)
         // A note-on for a pitch already held still counts as a change of the chord.
         latch.beforePress(heldNotes, keyCounts);
         keyCounts.press(key.note);
+        keyVelocities[std::size_t(key.note & 0x7f)] = std::uint8_t(key.velocity);
         heldNotes.add(key.note);
         notesChanged = true;
     }
@@ -289,9 +293,10 @@ bool ArpeggiatorEngine::hasRoomForAnotherNote() const noexcept
     return eventsWritten + 2 + pendingNoteOffs.size() <= maximumEventsPerBlock;
 }
 
-void ArpeggiatorEngine::writeNoteOff(int note, int offset)
+void ArpeggiatorEngine::writeNoteOff(int note, int channel, int offset)
 {
-    const std::uint8_t bytes[3]{midiNoteOffStatus, std::uint8_t(note & 0x7f), 0};
+    const std::uint8_t bytes[3]{std::uint8_t(midiNoteOffStatus | (channel & 0x0f)), std::uint8_t(note & 0x7f),
+                                0};
     output.write(bytes, offset);
     ++eventsWritten;
 }
@@ -299,23 +304,26 @@ void ArpeggiatorEngine::writeNoteOff(int note, int offset)
 void ArpeggiatorEngine::writeNoteOffsUpTo(std::int64_t lastOffset)
 {
     const std::int64_t blockStart = transport.blockStartTicks;
-    pendingNoteOffs.removeIf(
-        [&](const PendingNoteOff& entry) { return entry.endTicks - blockStart <= lastOffset; },
-        [&](const PendingNoteOff& entry)
-        { writeNoteOff(entry.note, int(std::max<std::int64_t>(0, entry.endTicks - blockStart))); });
+    pendingNoteOffs.removeIf([&](const PendingNoteOff& entry)
+                             { return entry.endTicks - blockStart <= lastOffset; },
+                             [&](const PendingNoteOff& entry) {
+                                 writeNoteOff(entry.note, entry.channel,
+                                              int(std::max<std::int64_t>(0, entry.endTicks - blockStart)));
+                             });
 }
 
-void ArpeggiatorEngine::writeNoteOffsOfPitch(int note, int offset)
+void ArpeggiatorEngine::writeNoteOffsOfPitch(int note, int channel, int offset)
 {
     const int pitch = note & 0x7f;
-    pendingNoteOffs.removeIf([&](const PendingNoteOff& entry) { return (entry.note & 0x7f) == pitch; },
-                             [&](const PendingNoteOff& entry) { writeNoteOff(entry.note, offset); });
+    pendingNoteOffs.removeIf(
+        [&](const PendingNoteOff& entry) { return (entry.note & 0x7f) == pitch && entry.channel == channel; },
+        [&](const PendingNoteOff& entry) { writeNoteOff(entry.note, entry.channel, offset); });
 }
 
 void ArpeggiatorEngine::writeAllNoteOffsAt(int offset)
 {
     for (const auto& entry : pendingNoteOffs)
-        writeNoteOff(entry.note, offset);
+        writeNoteOff(entry.note, entry.channel, offset);
     pendingNoteOffs.clear();
 }
 

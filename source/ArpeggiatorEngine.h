@@ -76,13 +76,17 @@ public:
     void release();
 
     /** Replaces the buffer's content with the messages that pass through and adds the
-        arpeggiator's own, all on MIDI channel 1, with the settings of this block. */
+        arpeggiator's own, on the channel the settings of this block name. */
     void processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead,
                      const EngineSettings& blockSettings);
 
     /** Asks the next block to make the current algorithm match the "algorithm" setting.
         Safe on any thread. */
     void requestAlgorithmSelection() noexcept { algorithmChangePending.store(true); }
+
+    /** The pattern step of the arpeggio step now due, or -1 while nothing is held. Written
+        by the audio thread at each step, safe to read on any thread (the editor lights it). */
+    int getPatternStepNow() const noexcept { return patternStepNow.load(std::memory_order_relaxed); }
 
     // Read access for tests and diagnostics.
     const HeldNoteSet& getHeldNotes() const noexcept { return heldNotes; }
@@ -102,6 +106,7 @@ private:
         int sample = 0;
         int note = 0;
         bool isPress = false;
+        int velocity = 0; // of a press
     };
 
     // Block routine pieces, in the order processMidi runs them.
@@ -116,12 +121,14 @@ private:
     void applyKeyEvent(const KeyEvent& key);
     void scheduleSteps(double position);
     void scheduleNote(double position, double step, bool allowAdvance);
-    unsigned namesDrawnAtStep(bool allowAdvance) const noexcept;
+    unsigned namesDrawnAtStep(bool allowAdvance, double step) const noexcept;
     std::optional<NoteOnBytes> generateNote(const ScheduledNote& planned, int noteOnOffset);
     double getGate(double step, const StepDraws& draws) const;
-    void writeNoteOff(int note, int offset);
+    int getVelocity(double step, const StepDraws& draws, int note) const;
+    int keyVelocityOf(int note) const noexcept;
+    void writeNoteOff(int note, int channel, int offset);
     void writeNoteOffsUpTo(std::int64_t lastOffset);
-    void writeNoteOffsOfPitch(int note, int offset);
+    void writeNoteOffsOfPitch(int note, int channel, int offset);
     void writeAllNoteOffsAt(int offset);
     bool hasRoomForAnotherNote() const noexcept;
     void advanceFreeRunningClock(int numSamples);
@@ -135,6 +142,7 @@ private:
     TransportInfo transport;
     HeldNoteSet heldNotes;    // the chord: the keys down and, with latch on, the latched notes
     KeyPressCounts keyCounts; // note-ons of each held pitch still waiting for their note-off
+    std::array<std::uint8_t, 128> keyVelocities{}; // of each pitch's latest press; kept after it
     ChordLatch latch;
     OctaveExpandedChord octaveChord;                         // what the note orders play over
     FixedCapacityList<KeyEvent, keyEventCapacity> keyEvents; // of the current block
@@ -142,6 +150,7 @@ private:
     PendingNoteOffs pendingNoteOffs;
     ScheduledNotes scheduledNotes;
     std::atomic<bool> algorithmChangePending{false};
+    std::atomic<int> patternStepNow{-1};
     AlgorithmBase* currentAlgorithm = nullptr;
     double lastScheduledStep = -1.0;
     bool wasPlaying = false;

@@ -262,7 +262,7 @@ void ArpeggiatorEngine::scheduleNote(double position, double step, bool allowAdv
     // Every source the step's note will draw from is hashed now, side by side.
     ScheduledNote note{step, step, stepCount};
     const auto key = settings.random.key;
-    note.draws.make(namesDrawnAtStep(allowAdvance), key, step);
+    note.draws.make(namesDrawnAtStep(allowAdvance, step), key, step);
 
     for (;;)
     {
@@ -274,8 +274,8 @@ void ArpeggiatorEngine::scheduleNote(double position, double step, bool allowAdv
         if (high != low)
             shift = note.draws.get(StepDraws::humanize, key, step).nextFloat() * (high - low) + low;
 
-        note.start =
-            SwingShift::swungStart(step, step + double(shift) / 100.0, settings.swing, settings.timingAdvance);
+        note.start = SwingShift::swungStart(step, step + double(shift) / 100.0, settings.swing,
+                                            settings.timingAdvance);
         if (note.start >= position)
         {
             const double start = note.start;
@@ -293,13 +293,17 @@ void ArpeggiatorEngine::scheduleNote(double position, double step, bool allowAdv
     }
 }
 
-unsigned ArpeggiatorEngine::namesDrawnAtStep(bool allowAdvance) const noexcept
+unsigned ArpeggiatorEngine::namesDrawnAtStep(bool allowAdvance, double step) const noexcept
 {
     // What the step's note draws with the present settings; a source not made here is
-    // hashed when it is drawn from.
+    // hashed when it is drawn from. Every step keeps its humanised start, whatever the
+    // pattern makes of it when it falls due; a rest or tie draws nothing else.
     unsigned names = 0;
     if ((allowAdvance ? settings.timingAdvance : 0.0f) != settings.timingDelay)
         names |= StepDraws::bit(StepDraws::humanize);
+    if (settings.pattern.kinds[std::size_t(StepPattern::indexOfStep(step, settings.patternLength))] !=
+        StepKind::play)
+        return names;
     if (settings.probability < 100)
         names |= StepDraws::bit(StepDraws::probability);
     if (settings.velocityRange > 0)

@@ -2,6 +2,7 @@
 
 #include "AlgorithmType.h"
 #include "NoteValues.h"
+#include "StepPattern.h"
 #include "algorithms/NoteOrderOptions.h"
 
 #include <cstdint>
@@ -30,6 +31,10 @@ struct EngineSettings : NoteOrderOptions
     int octaves = 1;            // the chord and its copies up to this many octaves
     bool latch = false;         // released keys stay in the chord
     float swing = 50.0f;        // percent: 50 straight, 75 every odd step half a step late
+    bool velocityFromKeys = false; // each note takes its key's velocity instead of `velocity`
+    int channel = 1;               // the MIDI channel of the arpeggiator's notes, 1 to 16
+    int patternLength = StepPattern::defaultLength; // the pattern's steps in use, 1 to 32
+    StepPattern pattern;                            // every step plays at full level by default
 
     std::int32_t algorithm = AlgorithmType::Random;
     /** Counts the older numbers written to the algorithm setting: each one chose Linear

@@ -10,5 +10,6 @@ struct PendingNoteOff
 {
     int note = 0;              // as the algorithm returned it; its low 7 bits are sent
     std::int64_t endTicks = 0; // on the engine's sample clock
+    int channel = 0;           // of its note-on, 0 to 15: a note-off goes where its note went
 };
 } // namespace noteweft

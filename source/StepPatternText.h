@@ -1,0 +1,40 @@
+#pragma once
+
+#include "StepPattern.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace noteweft
+{
+
+/** The pattern's text forms: the saved document's "steps" (one character a step: `x` play,
+    `-` rest, `~` tie) and "levels" (whole percentages, comma-separated), and the shorter
+    forms the render tool takes, which set the first steps and leave the rest as they are. */
+namespace StepPatternText
+{
+char characterOf(StepKind kind) noexcept;
+std::optional<StepKind> kindOf(char character) noexcept;
+
+/** All 32 steps, as saved. */
+std::string stepsText(const StepPattern& pattern);
+/** All 32 levels, as saved. */
+std::string levelsText(const StepPattern& pattern);
+
+/** The pattern of a saved "steps" and "levels" pair, both complete (32 entries), or nothing
+    when either does not parse. */
+std::optional<StepPattern> fromSaved(std::string_view steps, std::string_view levels);
+
+/** Reads up to 32 step characters, spaces ignored, into the first steps of `pattern`;
+    returns the count, or an error message. */
+struct Result
+{
+    int count = 0;
+    std::string error; // empty when the text was read
+};
+Result readSteps(std::string_view text, StepPattern& pattern);
+/** Reads up to 32 comma-separated levels into the first levels of `pattern`. */
+Result readLevels(std::string_view text, StepPattern& pattern);
+} // namespace StepPatternText
+} // namespace noteweft
