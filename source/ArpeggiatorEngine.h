@@ -147,6 +147,7 @@ private:
     OctaveExpandedChord octaveChord;                         // what the note orders play over
     FixedCapacityList<KeyEvent, keyEventCapacity> keyEvents; // of the current block
     bool notesChanged = false;
+    bool lastChordInPlayedOrder = false; // the chord of the previous note was in played order
     PendingNoteOffs pendingNoteOffs;
     ScheduledNotes scheduledNotes;
     std::atomic<bool> algorithmChangePending{false};

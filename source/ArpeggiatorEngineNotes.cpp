@@ -49,7 +49,18 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
         algorithmStepCount = planned.stepCount;
     }
 
-    const HeldNoteSet& chord = octaveChord.expand(heldNotes, settings.octaves, notesChanged);
+    // Linear may follow the order the keys went down; the other orders play by pitch. A
+    // switch between the two counts as a change of the chord.
+    const bool playedOrder =
+        currentAlgorithm == linearAlgorithm.get() && settings.linear.order == LinearOptions::playedOrder;
+    if (playedOrder != lastChordInPlayedOrder)
+    {
+        notesChanged = true;
+        lastChordInPlayedOrder = playedOrder;
+    }
+    const ChordView chord = playedOrder
+                                ? octaveChord.expandInPlayedOrder(heldNotes, settings.octaves, notesChanged)
+                                : ChordView(octaveChord.expand(heldNotes, settings.octaves, notesChanged));
     const int note = currentAlgorithm->getNextNote(step, chord, notesChanged, settings, draws);
     notesChanged = false;
     if (note < 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -58,6 +59,14 @@ public:
         notes[static_cast<std::size_t>(index)] = note;
         addedOrder[static_cast<std::size_t>(count)] = note;
         ++count;
+    }
+
+    /** Makes the set hold these notes, which are ascending and distinct (another set's). */
+    void assignAscending(ChordView ascending) noexcept
+    {
+        count = std::min(ascending.size(), capacity);
+        for (int i = 0; i < count; ++i)
+            notes[static_cast<std::size_t>(i)] = addedOrder[static_cast<std::size_t>(i)] = ascending[i];
     }
 
     /** Removes the note; returns whether it was there. */

@@ -19,7 +19,7 @@ public:
     /** The MIDI note to play at the step, or -1 for none. `notesChanged` is true on the first
         call after the held notes changed; an order that draws takes its source from `draws`
         (made for this step, or hashed when asked for). */
-    virtual int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged,
+    virtual int getNextNote(double step, ChordView heldNotes, bool notesChanged,
                             const NoteOrderOptions& options, const StepDraws& draws) = 0;
 
     /** Called instead of getNextNote when a step falls due with nothing held. */

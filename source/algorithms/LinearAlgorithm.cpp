@@ -32,10 +32,11 @@ void LinearAlgorithm::startFresh()
     lastStep = 0;
 }
 
-int LinearAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged,
+int LinearAlgorithm::getNextNote(double step, ChordView heldNotes, bool notesChanged,
                                  const NoteOrderOptions& options, const StepDraws&)
 {
-    const auto& [direction, zigzag, restart] = options.linear;
+    // The chord comes in the order asked for (pitch or played); its order is the pattern's.
+    const auto& linear = options.linear;
     const int count = heldNotes.size();
     if (count == 0)
         return -1;
@@ -49,11 +50,11 @@ int LinearAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool
         notesChanged ? 0 : std::int64_t(position) + std::int64_t(stepNumber) - std::int64_t(lastStep);
     lastStep = stepNumber;
 
-    const std::int64_t index = restart ? counted : std::int64_t(stepNumber);
+    const std::int64_t index = linear.restart ? counted : std::int64_t(stepNumber);
     position = std::int32_t(std::uint32_t(std::uint64_t(index))); // wraps like 32-bit arithmetic
 
     std::int64_t folded;
-    if (zigzag)
+    if (linear.zigzag)
     {
         // Period 2n - 2: the top and bottom notes sound once per turn.
         const std::int64_t period = 2 * std::int64_t(count) - 2;
@@ -66,7 +67,7 @@ int LinearAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool
         folded = positiveModulo(index, count);
     }
 
-    if (direction == 1)
+    if (linear.direction == 1)
         folded = count - 1 - folded;
     return heldNotes[int(folded)];
 }

@@ -14,8 +14,8 @@ namespace noteweft
 class LinearAlgorithm final : public AlgorithmBase
 {
 public:
-    int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged,
-                    const NoteOrderOptions& options, const StepDraws& draws) override;
+    int getNextNote(double step, ChordView heldNotes, bool notesChanged, const NoteOrderOptions& options,
+                    const StepDraws& draws) override;
     void continueCountAfter(double step) override;
     int getType() const override;
     void startFresh() override;

@@ -18,6 +18,8 @@ struct LinearOptions
     std::int32_t direction = 0; // 1 descending, anything else ascending
     bool zigzag = false;
     bool restart = false;
+    static constexpr std::int32_t playedOrder = 1;
+    std::int32_t order = 0; // playedOrder: the order the keys went down; anything else pitch order
 };
 
 /** The options of the Spiral note order. */

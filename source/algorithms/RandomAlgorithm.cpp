@@ -6,11 +6,11 @@
 namespace noteweft
 {
 
-int RandomAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged,
+int RandomAlgorithm::getNextNote(double step, ChordView heldNotes, bool notesChanged,
                                  const NoteOrderOptions& options, const StepDraws& draws) noexcept
 {
     if (notesChanged || pool.isEmpty())
-        pool = heldNotes;
+        pool.assignAscending(heldNotes);
 
     if (pool.isEmpty())
         return -1;

@@ -16,8 +16,8 @@ public:
     /** Draws per step before the step gives up avoiding the previous note and stays silent. */
     static constexpr int maxDraws = 20;
 
-    int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged,
-                    const NoteOrderOptions& options, const StepDraws& draws) noexcept override;
+    int getNextNote(double step, ChordView heldNotes, bool notesChanged, const NoteOrderOptions& options,
+                    const StepDraws& draws) noexcept override;
     void reset() noexcept override;
     int getType() const noexcept override;
     void startFresh() noexcept override;

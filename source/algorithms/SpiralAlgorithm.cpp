@@ -33,7 +33,7 @@ void SpiralAlgorithm::useOptions(const SpiralOptions& options) noexcept
     }
 }
 
-int SpiralAlgorithm::getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged,
+int SpiralAlgorithm::getNextNote(double step, ChordView heldNotes, bool notesChanged,
                                  const NoteOrderOptions& options, const StepDraws&) noexcept
 {
     useOptions(options.spiral);

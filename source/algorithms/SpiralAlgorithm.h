@@ -29,8 +29,8 @@ public:
     /** The longest figure: "InOut" or "OutIn" over the largest possible chord. */
     static constexpr int maxSequenceLength = 2 * HeldNoteSet::capacity - 1;
 
-    int getNextNote(double step, const HeldNoteSet& heldNotes, bool notesChanged,
-                    const NoteOrderOptions& options, const StepDraws& draws) noexcept override;
+    int getNextNote(double step, ChordView heldNotes, bool notesChanged, const NoteOrderOptions& options,
+                    const StepDraws& draws) noexcept override;
     void reset() noexcept override;
     void continueCountAfter(double step) noexcept override;
     int getType() const noexcept override;
