@@ -21,5 +21,8 @@ inline constexpr const char* speedMsec = "speed_msec";
 inline constexpr const char* octaves = "octaves";
 inline constexpr const char* latch = "latch";
 inline constexpr const char* swing = "swing";
+inline constexpr const char* patternLength = "pattern_length";
+inline constexpr const char* velocitySource = "velocity_source";
+inline constexpr const char* channel = "channel";
 } // namespace ParameterIDs
 } // namespace noteweft

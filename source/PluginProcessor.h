@@ -45,6 +45,9 @@ public:
 
     ParameterSet& getParameterSet() noexcept { return parameterSet; }
 
+    /** The pattern step now due, or -1: safe on any thread (the editor lights it). */
+    int getPatternStepNow() const noexcept { return engine.getPatternStepNow(); }
+
     /** The engine, for reading its state between blocks (audio thread only). */
     const ArpeggiatorEngine& getEngine() const noexcept { return engine; }
 

@@ -7,12 +7,15 @@ namespace noteweft
 
 PluginEditor::PluginEditor(PluginProcessor& owner)
     : juce::AudioProcessorEditor(owner), algorithmPanel(owner.getParameterSet()),
-      mainPanel(owner.getParameterSet()), patternBox(owner.getParameterSet())
+      mainPanel(owner.getParameterSet()), patternBox(owner.getParameterSet()),
+      stepLane(owner.getParameterSet().getTree(), owner.getParameterSet().pattern,
+               [&owner] { return owner.getPatternStepNow(); })
 {
     addAndMakeVisible(header);
     addAndMakeVisible(algorithmPanel);
     addAndMakeVisible(mainPanel);
     addAndMakeVisible(patternBox);
+    addAndMakeVisible(stepLane);
     setSize(width, height);
 }
 
@@ -33,6 +36,8 @@ void PluginEditor::resized()
     column.items.add(
         juce::FlexItem(610.0f, 420.0f, mainPanel).withMargin(juce::FlexItem::Margin(0.0f, 5.0f, 0.0f, 5.0f)));
     column.items.add(juce::FlexItem(610.0f, float(patternBoxHeight), patternBox)
+                         .withMargin(juce::FlexItem::Margin(0.0f, 5.0f, 5.0f, 5.0f)));
+    column.items.add(juce::FlexItem(610.0f, float(stepLaneHeight), stepLane)
                          .withMargin(juce::FlexItem::Margin(0.0f, 5.0f, 5.0f, 5.0f)));
     column.performLayout(getLocalBounds());
 }

@@ -4,6 +4,7 @@
 #include "HeaderComponent.h"
 #include "PatternComponent.h"
 #include "PropertyComponent.h"
+#include "StepLaneComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,8 +13,8 @@ namespace noteweft
 
 class PluginProcessor;
 
-/** The plug-in's window: the header, the algorithm band, the main parameter panel and the
-    "Pattern" box, stacked in a fixed window of `width` x `height`. Every control is bound to the processor's
+/** The plug-in's window: the header, the algorithm band, the main parameter panel, the
+    "Pattern" box and the step lane, stacked in a fixed window of `width` x `height`. Every control is bound to the processor's
     parameters and settings, so the window keeps no state of its own. */
 class PluginEditor final : public juce::AudioProcessorEditor
 {
@@ -21,7 +22,8 @@ public:
     static constexpr int width = 620;
     /** The three upper panels take 545; the "Pattern" box and a margin below it the rest. */
     static constexpr int patternBoxHeight = 120;
-    static constexpr int height = 545 + patternBoxHeight + 5;
+    static constexpr int stepLaneHeight = 60;
+    static constexpr int height = 545 + patternBoxHeight + 5 + stepLaneHeight + 5;
 
     explicit PluginEditor(PluginProcessor& owner);
     ~PluginEditor() override;
@@ -33,6 +35,7 @@ public:
     AlgorithmComponent algorithmPanel;
     PropertyComponent mainPanel;
     PatternComponent patternBox;
+    StepLaneComponent stepLane;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
