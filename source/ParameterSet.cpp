@@ -29,7 +29,9 @@ ParameterSet::ParameterSet(juce::AudioProcessor& processor)
 {
     juce::Random random;
     for (const auto& setting : storedSettingList())
-        setting.setting(*this).storeNumber(setting.startsRandom ? random.nextInt64() : setting.startValue);
+        if (setting.setting != nullptr) // an array starts as its type does
+            setting.setting(*this).storeNumber(setting.startsRandom ? random.nextInt64()
+                                                                    : setting.startValue);
     algorithm.convertWith([this](std::int32_t number) { return convertWrittenAlgorithm(number, true); });
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -70,13 +72,11 @@ void ParameterSet::storeOlderAlgorithm(std::int32_t number)
 
 EngineSettings ParameterSet::engineSettings() const noexcept
 {
-    // The list reaches a setting through a non-const accessor; only its atomic is read here.
-    auto& settings = const_cast<ParameterSet&>(*this);
     EngineSettings snapshot;
     for (const auto& parameter : hostParameterList())
         parameter.toEngine(snapshot, parameter.read(*this));
     for (const auto& setting : storedSettingList())
-        setting.toEngine(snapshot, setting.setting(settings).loadNumber());
+        setting.handOver(*this, snapshot);
     snapshot.linearChosenAfresh = linearChosenAfresh.load(std::memory_order_acquire);
     return snapshot;
 }

@@ -123,7 +123,7 @@ HostParameterDescription parameter(const char* id, const char* name, int version
 /** A setting that the processor keeps at `SettingPath` and the engine reads at
     `EngineField`; its type says how it is saved. */
 template <typename SettingPath, typename EngineField>
-StoredSettingDescription stored(const char* name, const char* group, const char* element,
+StoredSettingDescription stored(const char* name, const char* group, const char* savedIn,
                                 std::int64_t startValue)
 {
     using Held = std::remove_reference_t<decltype(SettingPath::in(std::declval<ParameterSet&>()))>;
@@ -132,11 +132,23 @@ StoredSettingDescription stored(const char* name, const char* group, const char*
                       : std::is_same_v<Value, std::int64_t> ? StoredKind::largeNumber
                                                             : StoredKind::number;
 
-    StoredSettingDescription description{name, group, element, kind, startValue, IfMissing::readsStartValue,
+    StoredSettingDescription description{name, group, savedIn, kind, startValue, IfMissing::readsStartValue,
                                          false};
     description.setting = [](ParameterSet& set) -> StoredValue& { return SettingPath::in(set); };
-    description.toEngine = [](EngineSettings& settings, std::int64_t value) noexcept
-    { assign(EngineField::in(settings), value); };
+    description.write = [](const StoredSettingDescription& self, ParameterSet& set, juce::XmlElement& element)
+    { element.setAttribute(self.name, StateDocument::savedText(self, SettingPath::in(set).loadNumber())); };
+    description.read = [](const StoredSettingDescription& self, ParameterSet& set,
+                          const juce::XmlElement& element, bool olderFormat)
+    {
+        auto& held = SettingPath::in(set);
+        const auto value = StateDocument::readValue(self, element, held.loadNumber());
+        if (olderFormat && self.storeFromOlderFormat != nullptr)
+            self.storeFromOlderFormat(set, value);
+        else
+            held.storeNumber(value);
+    };
+    description.handOver = [](const ParameterSet& set, EngineSettings& settings) noexcept
+    { assign(EngineField::in(settings), SettingPath::in(set).load()); };
     description.fromEngine = [](const EngineSettings& settings) noexcept
     { return asNumber<std::int64_t>(EngineField::in(settings)); };
     return description;

@@ -75,12 +75,16 @@ struct HostParameterDescription
     }
 };
 
-/** How a stored setting's value is written as text in the saved document. */
+/** How a stored setting's value is held and written as text in the saved document. */
 enum class StoredKind
 {
-    flag,       // "1" or "0"; read true when the text begins with 1, t, T, y or Y
-    number,     // a 32-bit decimal number
-    largeNumber // a 64-bit decimal number
+    flag,        // "1" or "0"; read true when the text begins with 1, t, T, y or Y
+    number,      // a 32-bit decimal number
+    largeNumber, // a 64-bit decimal number
+    /** A value made of many (a step pattern): changed and handed to the engine as a whole,
+        saved in attributes of its own by its entry's `write` and `read`, and held in a type
+        of its own, so `setting` and `fromEngine` are nullptr. */
+    array
 };
 
 /** What a stored setting's missing attribute means, in an element that is there. (A missing
@@ -115,11 +119,21 @@ struct StoredSettingDescription
     /** The option selects the note order that reads the setting, when none is named. */
     bool optionSelectsNoteOrder = false;
 
+    // What the document and the engine's snapshot do with the setting, made by the list from
+    // where the processor keeps it and the engine field it sets.
+    /** Writes its attribute(s) into `element`, the one it is saved in. */
+    void (*write)(const StoredSettingDescription&, ParameterSet&, juce::XmlElement& element) = nullptr;
+    /** Reads its attribute(s) from `element` (which is there) by the reading rules. */
+    void (*read)(const StoredSettingDescription&, ParameterSet&, const juce::XmlElement& element,
+                 bool olderFormat) = nullptr;
+    /** Copies its value into the snapshot; lock-free, on the audio thread. */
+    void (*handOver)(const ParameterSet&, EngineSettings&) noexcept = nullptr;
+
+    // A setting held as one number (every kind but an array).
     StoredValue& (*setting)(ParameterSet&) = nullptr;
+    std::int64_t (*fromEngine)(const EngineSettings&) noexcept = nullptr;
     /** How a number of an older document is stored; nullptr: as any other. */
     void (*storeFromOlderFormat)(ParameterSet&, std::int64_t) = nullptr;
-    void (*toEngine)(EngineSettings&, std::int64_t) noexcept = nullptr;
-    std::int64_t (*fromEngine)(const EngineSettings&) noexcept = nullptr;
 
     /** The name of a value ("Up" for the Linear direction 0), or nullptr. */
     const char* nameOf(std::int64_t value) const noexcept;

@@ -34,15 +34,9 @@ const juce::XmlElement* elementOf(const StoredSettingDescription& setting, const
 void readSetting(const StoredSettingDescription& setting, const juce::XmlElement& root,
                  ParameterSet& parameters, bool olderFormat)
 {
-    const auto* element = elementOf(setting, root);
-    if (element == nullptr)
-        return; // a missing element leaves its settings as they are
-    auto& held = setting.setting(parameters);
-    const auto value = StateDocument::readValue(setting, *element, held.loadNumber());
-    if (olderFormat && setting.storeFromOlderFormat != nullptr)
-        setting.storeFromOlderFormat(parameters, value);
-    else
-        held.storeNumber(value);
+    // A missing element leaves its settings as they are.
+    if (const auto* element = elementOf(setting, root))
+        setting.read(setting, parameters, *element, olderFormat);
 }
 
 /** Restores the parameter tree. A parameter added after the first release that the tree
@@ -101,6 +95,7 @@ std::int64_t readValue(const StoredSettingDescription& setting, const juce::XmlE
     case StoredKind::number:
         return element.getIntAttribute(setting.name);
     case StoredKind::largeNumber:
+    case StoredKind::array: // read by its own entry
         break;
     }
     return element.getStringAttribute(setting.name).getLargeIntValue();
@@ -127,7 +122,7 @@ std::unique_ptr<juce::XmlElement> create(ParameterSet& parameters)
             if (element == nullptr)
                 element = root->createNewChildElement(setting.element);
         }
-        element->setAttribute(setting.name, savedText(setting, setting.setting(parameters).loadNumber()));
+        setting.write(setting, parameters, *element);
     }
     return root;
 }

@@ -35,7 +35,7 @@ inline constexpr const char* startPosition = "start_position";
 } // namespace Names
 
 /** A stored setting's value as the document writes it: a flag as "1" or "0", a number in
-    decimal. */
+    decimal. (An array setting writes its own text.) */
 juce::String savedText(const StoredSettingDescription& setting, std::int64_t value);
 
 /** A stored setting's value as the document `element` (the one the setting is saved in)

@@ -101,8 +101,11 @@ TEST(SettingList, EveryEntryHasItsPlaceInTheProcessorTheDocumentAndTheEngine)
     for (const auto& setting : storedSettingList())
     {
         SCOPED_TRACE(setting.name);
-        EXPECT_TRUE(setting.setting != nullptr);
-        EXPECT_TRUE(setting.toEngine != nullptr && setting.fromEngine != nullptr) << "no engine field";
+        EXPECT_TRUE(setting.write != nullptr && setting.read != nullptr) << "not saved";
+        EXPECT_TRUE(setting.handOver != nullptr) << "no engine field";
+        // Every setting so far is held as a number; an array comes with a round trip of its own.
+        ASSERT_NE(setting.kind, StoredKind::array);
+        EXPECT_TRUE(setting.setting != nullptr && setting.fromEngine != nullptr);
         EXPECT_NE(setting.name, nullptr) << "no saved name";
         EXPECT_EQ(findStoredSetting(setting.element, setting.name), &setting) << "saved twice in one place";
     }
