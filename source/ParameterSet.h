@@ -2,6 +2,7 @@
 
 #include "AtomicSetting.h"
 #include "EngineSettings.h"
+#include "PatternSetting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,6 +29,7 @@ struct LinearParameters
     Setting<std::int32_t> direction;
     Setting<bool> zigzag;
     Setting<bool> restart;
+    Setting<std::int32_t> order;
 };
 
 /** The settings of the Spiral note order. */
@@ -69,6 +71,8 @@ public:
     LinearParameters linearParameters;
     SpiralParameters spiralParameters;
     Setting<std::int32_t> algorithm;
+    /** The step pattern: its steps' kinds and levels, changed as a whole. */
+    PatternSetting pattern;
 
     juce::AudioParameterChoice* speed = nullptr;
     juce::AudioParameterFloat* gate = nullptr;
@@ -84,6 +88,9 @@ public:
     juce::AudioParameterInt* octaves = nullptr;
     juce::AudioParameterBool* latch = nullptr;
     juce::AudioParameterFloat* swing = nullptr;
+    juce::AudioParameterInt* pattern_length = nullptr;
+    juce::AudioParameterChoice* velocity_source = nullptr;
+    juce::AudioParameterInt* channel = nullptr;
 
     juce::AudioProcessorValueTreeState& getTree() noexcept { return *tree; }
 

@@ -4,6 +4,7 @@
 #include "NoteValues.h"
 #include "ParameterIds.h"
 #include "StateDocument.h"
+#include "StepPatternText.h"
 
 #include <cstring>
 #include <type_traits>
@@ -190,6 +191,47 @@ juce::String percentText(float value)
     return juce::String(value, 1) + "%";
 }
 
+juce::StringArray velocitySourceTexts()
+{
+    return {"Slider", "Keys"};
+}
+
+/** The step pattern, saved as the attributes "steps" (a character a step) and "levels" (a
+    percentage a step) of its own element. A missing attribute reads the default pattern's;
+    a text that does not parse leaves the pattern as it was. A document without the element
+    was saved before the pattern existed and reads the default, which plays every step. */
+StoredSettingDescription patternSetting()
+{
+    namespace Names = StateDocument::Names;
+    StoredSettingDescription description{Names::steps,
+                                         Names::patternElement,
+                                         Names::patternElement,
+                                         StoredKind::array,
+                                         0,
+                                         IfMissing::readsStartValue,
+                                         true};
+    description.write = [](const StoredSettingDescription&, ParameterSet& set, juce::XmlElement& element)
+    {
+        const auto& pattern = set.pattern.get();
+        element.setAttribute(Names::steps, juce::String(StepPatternText::stepsText(pattern)));
+        element.setAttribute(Names::levels, juce::String(StepPatternText::levelsText(pattern)));
+    };
+    description.read =
+        [](const StoredSettingDescription&, ParameterSet& set, const juce::XmlElement& element, bool)
+    {
+        const StepPattern defaults;
+        const auto text = [&element](const char* name, const std::string& fallback)
+        { return element.hasAttribute(name) ? element.getStringAttribute(name).toStdString() : fallback; };
+        if (const auto pattern =
+                StepPatternText::fromSaved(text(Names::steps, StepPatternText::stepsText(defaults)),
+                                           text(Names::levels, StepPatternText::levelsText(defaults))))
+            set.pattern.set(*pattern);
+    };
+    description.handOver = [](const ParameterSet& set, EngineSettings& settings) noexcept
+    { settings.pattern = set.pattern.takeForBlock(); };
+    return description;
+}
+
 void storeOlderAlgorithm(ParameterSet& set, std::int64_t number)
 {
     set.storeOlderAlgorithm(static_cast<std::int32_t>(number));
@@ -243,6 +285,17 @@ const std::vector<HostParameterDescription>& hostParameterList()
             .inStepsOf(0.1f)
             .shownAs(percentText)
             .addedLater(),
+        parameter<&ParameterSet::pattern_length, Path<&EngineSettings::patternLength>>(
+            ParameterIDs::patternLength, "Pattern Steps", 15, 1.0f, float(StepPattern::maximumLength),
+            float(StepPattern::defaultLength))
+            .addedLater(),
+        parameter<&ParameterSet::velocity_source, Path<&EngineSettings::velocityFromKeys>>(
+            ParameterIDs::velocitySource, "Velocity From", 16, 0.0f, 1.0f, 0.0f)
+            .choosingFrom(velocitySourceTexts)
+            .addedLater(),
+        parameter<&ParameterSet::channel, Path<&EngineSettings::channel>>(
+            ParameterIDs::channel, "MIDI Channel", 17, 1.0f, 16.0f, 1.0f)
+            .addedLater(),
     };
     return list;
 }
@@ -291,6 +344,13 @@ const std::vector<StoredSettingDescription>& storedSettingList()
                                                                        linearGroup, false)
             .readBy(AlgorithmType::Linear)
             .settableWith("--restart", "Linear: start the pattern again when the chord changes", true),
+        stored<Path<&ParameterSet::linearParameters, &LinearParameters::order>,
+               Path<&EngineSettings::linear, &LinearOptions::order>>(Names::order, linearGroup, linearGroup,
+                                                                     0)
+            .readBy(AlgorithmType::Linear)
+            .named({{"Pitch", 0}, {"Played", LinearOptions::playedOrder}})
+            .settableWith("--order", "Linear: the held notes by pitch, or in the order their keys went down",
+                          true),
         stored<Path<&ParameterSet::spiralParameters, &SpiralParameters::direction>,
                Path<&EngineSettings::spiral, &SpiralOptions::direction>>(Names::direction, spiralGroup,
                                                                          spiralGroup, 0)
@@ -303,6 +363,8 @@ const std::vector<StoredSettingDescription>& storedSettingList()
             .readBy(AlgorithmType::Spiral)
             .named({{"Bottom", 0}, {"Top", 1}})
             .settableWith("--start", "Spiral: the end an inward spiral starts from", true),
+        // A document of either format without the pattern reads the default pattern.
+        patternSetting().inOlderFormat(),
         stored<Path<&ParameterSet::algorithm>, Path<&EngineSettings::algorithm>>(Names::algorithm, nullptr,
                                                                                  root, AlgorithmType::Random)
             .named({{"Random", AlgorithmType::Random},

@@ -34,9 +34,12 @@ const juce::XmlElement* elementOf(const StoredSettingDescription& setting, const
 void readSetting(const StoredSettingDescription& setting, const juce::XmlElement& root,
                  ParameterSet& parameters, bool olderFormat)
 {
-    // A missing element leaves its settings as they are.
+    // A missing element leaves its settings as they are, except an array's: the element is
+    // all of it, and a document without it was saved before it existed.
     if (const auto* element = elementOf(setting, root))
         setting.read(setting, parameters, *element, olderFormat);
+    else if (setting.kind == StoredKind::array)
+        setting.read(setting, parameters, juce::XmlElement(setting.element), olderFormat);
 }
 
 /** Restores the parameter tree. A parameter added after the first release that the tree

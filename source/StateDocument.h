@@ -32,6 +32,10 @@ inline constexpr const char* direction = "direction";
 inline constexpr const char* zigzag = "zigzag";
 inline constexpr const char* restart = "restart";
 inline constexpr const char* startPosition = "start_position";
+inline constexpr const char* order = "order";
+inline constexpr const char* patternElement = "Pattern";
+inline constexpr const char* steps = "steps";
+inline constexpr const char* levels = "levels";
 } // namespace Names
 
 /** A stored setting's value as the document writes it: a flag as "1" or "0", a number in
