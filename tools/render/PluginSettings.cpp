@@ -293,13 +293,23 @@ bool loadState(RenderPlugin& plugin, const juce::File& file, juce::String& error
     return true;
 }
 
+bool samePattern(const juce::XmlElement& applied, const juce::XmlElement& written)
+{
+    const auto* a = applied.getChildByName(Names::patternElement);
+    const auto* w = written.getChildByName(Names::patternElement);
+    return a != nullptr && w != nullptr &&
+           a->getStringAttribute(Names::steps) == w->getStringAttribute(Names::steps) &&
+           a->getStringAttribute(Names::levels) == w->getStringAttribute(Names::levels);
+}
+
 bool applyNoteOrder(RenderPlugin& plugin, const RenderOptions& options, bool keepStateKey,
                     juce::String& error)
 {
     auto document = currentDocument(plugin);
+    const bool patternGiven = options.patternSteps.isNotEmpty() || options.patternLevels.isNotEmpty();
     if (document == nullptr)
     {
-        if (options.noteOrder.empty())
+        if (options.noteOrder.empty() && !patternGiven)
             return true; // another plug-in: nothing was asked of its state
         error = "the plug-in has no Noteweft state to take the note-order settings and the key";
         return false;
@@ -310,13 +320,24 @@ bool applyNoteOrder(RenderPlugin& plugin, const RenderOptions& options, bool kee
         document->setAttribute(key.name, "0"); // a fixed key: the same notes in every run
     for (const auto& [setting, value] : options.noteOrder)
         elementOf(*document, *setting).setAttribute(setting->name, StateDocument::savedText(*setting, value));
+    if (patternGiven)
+    {
+        auto* pattern = document->getChildByName(Names::patternElement);
+        if (pattern == nullptr)
+            pattern = document->createNewChildElement(Names::patternElement);
+        if (options.patternSteps.isNotEmpty())
+            pattern->setAttribute(Names::steps, options.patternSteps);
+        if (options.patternLevels.isNotEmpty())
+            pattern->setAttribute(Names::levels, options.patternLevels);
+    }
     setDocument(plugin, *document);
 
     // The plug-in must now report what was written.
     const auto applied = currentDocument(plugin);
     if (applied == nullptr ||
         applied->getStringAttribute(Names::key) != document->getStringAttribute(Names::key) ||
-        storedValue(*applied, algorithmSetting()) != storedValue(*document, algorithmSetting()))
+        storedValue(*applied, algorithmSetting()) != storedValue(*document, algorithmSetting()) ||
+        (patternGiven && !samePattern(*applied, *document)))
     {
         error = "the plug-in did not take the note-order settings";
         return false;

@@ -1,8 +1,11 @@
 #include "RenderOptions.h"
 
 #include "OutputFiles.h"
+#include "ParameterIds.h"
 #include "PluginSettings.h"
+#include "StepPatternText.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -219,6 +222,7 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
 
     // Options that belong to one note order select it unless --algorithm is given.
     juce::Array<std::int32_t> selectedOrders;
+    int patternStepCount = 0; // the steps --pattern names, which "Pattern Steps" plays
 
     auto fail = [&error](const juce::String& message) -> std::optional<RenderOptions>
     {
@@ -282,6 +286,27 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
             options.give(*setting, *value);
             if (setting->optionSelectsNoteOrder)
                 selectedOrders.addIfNotAlreadyThere(setting->noteOrder);
+        }
+        else if (option == "--pattern" || option == "--levels")
+        {
+            const auto value = required();
+            if (!value)
+                return std::nullopt;
+            StepPattern pattern;
+            const bool steps = option == "--pattern";
+            const auto read = steps ? StepPatternText::readSteps(value->toStdString(), pattern)
+                                    : StepPatternText::readLevels(value->toStdString(), pattern);
+            if (!read.error.empty())
+                return fail(option + ": " + juce::String(read.error));
+            if (steps && read.count == 0)
+                return fail("--pattern needs at least one step (x, - or ~)");
+            if (steps)
+            {
+                options.patternSteps = StepPatternText::stepsText(pattern);
+                patternStepCount = read.count;
+            }
+            else
+                options.patternLevels = StepPatternText::levelsText(pattern);
         }
         else if (option == "--set")
         {
@@ -369,6 +394,12 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
     }
     if (const auto clash = findFilesNamedTwice(options); clash.isNotEmpty())
         return fail(clash);
+    // The pattern plays the steps it names, unless --set says how many.
+    if (patternStepCount > 0 &&
+        std::none_of(options.parameters.begin(), options.parameters.end(),
+                     [](const auto& given) { return given.first == ParameterIDs::patternLength; }))
+        options.parameters.emplace(options.parameters.begin(), ParameterIDs::patternLength,
+                                   juce::String(patternStepCount));
     return options;
 }
 
@@ -478,6 +509,14 @@ Parameters (set through the host parameter interface, as automation would)
                           --set speed=1/16 --set gate=80 --set speed_type=bar
                           --set octaves=2 --set latch=on --set swing=62
   --list-parameters       list the IDs with their names, defaults and ranges, and exit
+
+Step pattern (kept in the plug-in's state; applied after --state)
+  --pattern STEPS         the first steps of the pattern, one character a step, spaces
+                          optional: x plays, - rests, ~ ties the note before on; at most 32.
+                          The other steps play; "Pattern Steps" becomes the count given,
+                          unless --set pattern_length=N says otherwise
+  --levels L1,L2,...      the first steps' levels, whole percentages of the velocity from 1
+                          to 100; the other steps stay at 100
 
 Transport and rendering
   --bpm BPM               play at this constant tempo instead of the file's tempo map (for

@@ -35,6 +35,11 @@ struct RenderOptions
         value. */
     std::vector<GivenSetting> noteOrder;
 
+    /** --pattern and --levels: the whole pattern's saved texts ("steps", "levels"), each
+        empty when not given; the steps not named are play and 100 %. */
+    juce::String patternSteps;
+    juce::String patternLevels;
+
     /** --set ID=VALUE, in command-line order. */
     std::vector<std::pair<juce::String, juce::String>> parameters;
 
