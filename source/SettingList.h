@@ -81,9 +81,10 @@ enum class StoredKind
     flag,        // "1" or "0"; read true when the text begins with 1, t, T, y or Y
     number,      // a 32-bit decimal number
     largeNumber, // a 64-bit decimal number
-    /** A value made of many (a step pattern): changed and handed to the engine as a whole,
-        saved in attributes of its own by its entry's `write` and `read`, and held in a type
-        of its own, so `setting` and `fromEngine` are nullptr. */
+    /** A value made of many (a step pattern), or any other value not held as one number (a
+        preset's name): changed and handed to the engine as a whole, saved in attributes of
+        its own by its entry's `write` and `read`, and held in a type of its own, so
+        `setting` and `fromEngine` are nullptr. */
     array
 };
 
