@@ -148,8 +148,8 @@ bool ArpeggiatorEngine::handleTransportChanges()
     // tempo changed meanwhile.
     const bool sameClock = clockFollowsHost == clockFollowedHost;
     const double allowance = clockFollowsHost && clockWasRunOn && !clockIsRunOn ? transport.stepLength : 0.0;
-    const bool movedBack = !playingChanged && sameClock && hasLastClockPosition &&
-                           clockPosition < lastClockPosition - allowance;
+    const bool movedBack =
+        !playingChanged && sameClock && hasLastClockPosition && clockPosition < lastClockPosition - allowance;
     lastClockPosition = clockPosition;
     hasLastClockPosition = true;
 

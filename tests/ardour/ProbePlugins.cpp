@@ -151,7 +151,10 @@ struct Chord
         holdPortIndex
     };
 
-    explicit Chord(const LV2_URID_Map& mapToUse) : map(mapToUse), urids(map) { lv2_atom_forge_init(&forge, &map); }
+    explicit Chord(const LV2_URID_Map& mapToUse) : map(mapToUse), urids(map)
+    {
+        lv2_atom_forge_init(&forge, &map);
+    }
 
     LV2_URID_Map map;
     const Urids urids;
@@ -368,8 +371,14 @@ void connectChord(LV2_Handle handle, std::uint32_t port, void* data)
     }
 }
 
-void runChord(LV2_Handle handle, std::uint32_t numSamples) { static_cast<Chord*>(handle)->run(numSamples); }
-void cleanupChord(LV2_Handle handle) { delete static_cast<Chord*>(handle); }
+void runChord(LV2_Handle handle, std::uint32_t numSamples)
+{
+    static_cast<Chord*>(handle)->run(numSamples);
+}
+void cleanupChord(LV2_Handle handle)
+{
+    delete static_cast<Chord*>(handle);
+}
 
 LV2_Handle instantiateLogger(const LV2_Descriptor*, double, const char*, const LV2_Feature* const* features)
 {
@@ -386,15 +395,24 @@ void connectLogger(LV2_Handle handle, std::uint32_t port, void* data)
         logger.trackPort = static_cast<const float*>(data);
 }
 
-void runLogger(LV2_Handle handle, std::uint32_t numSamples) { static_cast<Logger*>(handle)->run(numSamples); }
-void cleanupLogger(LV2_Handle handle) { delete static_cast<Logger*>(handle); }
+void runLogger(LV2_Handle handle, std::uint32_t numSamples)
+{
+    static_cast<Logger*>(handle)->run(numSamples);
+}
+void cleanupLogger(LV2_Handle handle)
+{
+    delete static_cast<Logger*>(handle);
+}
 
-const void* noExtensionData(const char*) { return nullptr; }
+const void* noExtensionData(const char*)
+{
+    return nullptr;
+}
 
-const LV2_Descriptor chordDescriptor{chordUri,   instantiateChord, connectChord, nullptr, runChord, nullptr,
-                                     cleanupChord, noExtensionData};
-const LV2_Descriptor loggerDescriptor{loggerUri,     instantiateLogger, connectLogger, nullptr, runLogger, nullptr,
-                                      cleanupLogger, noExtensionData};
+const LV2_Descriptor chordDescriptor{chordUri, instantiateChord, connectChord, nullptr,
+                                     runChord, nullptr,          cleanupChord, noExtensionData};
+const LV2_Descriptor loggerDescriptor{loggerUri, instantiateLogger, connectLogger, nullptr,
+                                      runLogger, nullptr,           cleanupLogger, noExtensionData};
 } // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index)

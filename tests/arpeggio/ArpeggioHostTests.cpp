@@ -167,7 +167,9 @@ TEST(ArpeggioHost, AHostThatPlaysWithoutGivingAPositionStillMovesTheArpeggio)
         {"a gap in the position and the tempo", withGap(true, 0.0), 0, everyStep},
         // After the gap the host is a quarter of a quarter note further on: the step due at
         // the end of the gap comes at once, and the next ones on the host's grid.
-        {"a gap, then a position further on", withGap(false, 0.25), 0,
+        {"a gap, then a position further on",
+         withGap(false, 0.25),
+         0,
          {0, 16000, 32000, 48000, 64000, 80000, 96000, 104000, 120000, 136000, 152000}},
         // Without any position the arpeggio keeps its own time, from the first key.
         {"never a position",
@@ -177,7 +179,8 @@ TEST(ArpeggioHost, AHostThatPlaysWithoutGivingAPositionStillMovesTheArpeggio)
              state.bpm = 90.0;
              state.ppqPosition.reset();
          },
-         1000, {1000, 17000, 33000, 49000, 65000, 81000, 97000, 113000, 129000, 145000}},
+         1000,
+         {1000, 17000, 33000, 49000, 65000, 81000, 97000, 113000, 129000, 145000}},
     };
     for (const auto& c : cases)
     {
