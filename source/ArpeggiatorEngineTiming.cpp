@@ -79,7 +79,7 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
     speedType = settings.speedType;
     stepsAreTime = speedType == SpeedType::msec;
 
-    // Without position information a playing transport keeps its step length and position.
+    // A play head that answers nothing leaves a playing transport its step length.
     if (informed || !transport.isPlaying)
         transport.stepLength = getStepLength(tempo, numerator, denominator);
 
