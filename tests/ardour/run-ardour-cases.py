@@ -172,7 +172,7 @@ def check_track(case, tempo_map, track):
     if case.get("silent_after_wrap"):
         end = wraps[0] if wraps else None
     elif case.get("latch"):
-        end = ons[-1][0] + 1 if ons else track.release  # see below
+        end = ons[-1][0] + step_samples(ons[-1]) / 2 if ons else track.release  # see below
     elif stopped_case:
         end = track.release
     else:
