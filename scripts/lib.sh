@@ -22,7 +22,7 @@ ensure_packages() {
 }
 
 ensure_build_packages() {
-    ensure_packages juce-modules-source cmake ninja-build ccache g++ pkg-config libgtest-dev "$@"
+    ensure_packages juce-modules-source cmake ninja-build ccache g++ pkg-config libgtest-dev patch "$@"
 }
 
 # build DIR [targets...]: builds, keeping the compiler's output in DIR/build.log and showing

@@ -80,7 +80,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     // An idle free-running clock starts at the block's first key press, so the first note
     // never comes before the key that starts it.
     freeRunStartOffset = 0;
-    if (!transport.isPlaying && freeRunSamples == 0.0 && heldNotes.isEmpty() && pendingNoteOffs.isEmpty())
+    if (!clockFollowsHost && freeRunSamples == 0.0 && heldNotes.isEmpty() && pendingNoteOffs.isEmpty())
         for (const auto& key : keyEvents)
             if (key.isPress)
             {
@@ -89,8 +89,8 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
             }
 
     const double quarterNotes = blockQuarterNotes();
-    if (carryStepsOverLengthChange(quarterNotes) || hasClockPosition)
-        transport.setPosition(quarterNotes);
+    carryStepsOverLengthChange(quarterNotes);
+    transport.setPosition(quarterNotes);
 
     const double blockSteps = stepsOfBlock.get(
         [&] { return numSamples / double(transport.samplesPerQuarter) / transport.stepLength; }, numSamples,

@@ -160,9 +160,18 @@ private:
     // Backward jumps are seen on the clock itself: the host's quarter-note position while
     // the transport plays, the free-running sample count while it is stopped.
     double clockPosition = 0.0;
-    bool hasClockPosition = false; // the block has a position (the host may leave it out)
     double lastClockPosition = 0.0;
     bool hasLastClockPosition = false;
+
+    // The host's transport in quarter notes: the position it gave last, run on through the
+    // blocks it played since, at the start of the current block (then the next one).
+    std::optional<double> hostClock;
+    std::optional<double> lastHostTempo;
+    bool clockFollowsHost = false;  // this block's position is the host's, given or run on
+    bool clockIsRunOn = false;      // ... run on, as the host gave none
+    bool clockFollowedHost = false; // the same two for the previous block
+    bool clockWasRunOn = false;
+    std::optional<double> positionWhereTransportStopped; // in the block where it stopped
 
     // The step length of the previous block, to carry the plans over a change of it.
     double tempo = 120.0;

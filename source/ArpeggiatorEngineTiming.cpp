@@ -29,6 +29,7 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
     int denominator = defaultDenominator;
     bool informed = false;
     std::optional<double> hostPosition;
+    std::optional<double> hostTempo;
     hostBarStart.reset();
 
     if (playHead != nullptr)
@@ -40,7 +41,7 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
 
             // A tempo or time signature the arithmetic cannot use counts as missing.
             if (const auto bpm = position->getBpm(); bpm && std::isfinite(*bpm) && *bpm > 0.0)
-                tempo = *bpm;
+                hostTempo = *bpm;
             if (const auto signature = position->getTimeSignature();
                 signature && signature->numerator > 0 && signature->denominator > 0)
             {
@@ -55,6 +56,22 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
         }
     }
 
+    // Where the host's transport was due to be when it stops in this block: the free-running
+    // clock carries on from there when a latched chord keeps playing.
+    positionWhereTransportStopped.reset();
+    if (wasPlaying && !transport.isPlaying && hostClock)
+        positionWhereTransportStopped = *hostClock;
+
+    // A playing transport whose host gives no position runs on from the last one it gave, at
+    // the last tempo it gave; one that never gave a position plays on the free-running clock.
+    if (hostPosition)
+        hostClock = *hostPosition;
+    const bool runsOn = transport.isPlaying && !hostPosition && hostClock;
+    if (hostTempo)
+        lastHostTempo = *hostTempo;
+    if (hostTempo || (runsOn && lastHostTempo))
+        tempo = hostTempo ? *hostTempo : *lastHostTempo;
+
     // Hosts give the tempo in quarter notes per minute, whatever the time signature.
     transport.samplesPerQuarter = int(samplesPerQuarterOfTempo.get(
         [&] { return double(TransportInfo::samplesRoundedUp(sampleRate * 60.0 / tempo)); }, sampleRate,
@@ -62,18 +79,17 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
     speedType = settings.speedType;
     stepsAreTime = speedType == SpeedType::msec;
 
-    // Without position information a playing transport keeps its step length and position.
+    // A play head that answers nothing leaves a playing transport its step length.
     if (informed || !transport.isPlaying)
         transport.stepLength = getStepLength(tempo, numerator, denominator);
 
-    hasClockPosition = false;
-    if (transport.isPlaying)
+    clockFollowedHost = clockFollowsHost;
+    clockWasRunOn = clockIsRunOn;
+    clockFollowsHost = transport.isPlaying && hostClock;
+    clockIsRunOn = runsOn;
+    if (clockFollowsHost)
     {
-        if (hostPosition)
-        {
-            clockPosition = *hostPosition;
-            hasClockPosition = true;
-        }
+        clockPosition = *hostClock;
     }
     else
     {
@@ -86,7 +102,6 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
         }
         freeRunSamplesPerQuarter = transport.samplesPerQuarter;
         clockPosition = freeRunSamples;
-        hasClockPosition = true;
     }
 
     transport.ticksPerStep = std::int64_t(ticksPerStepOfTempo.get(
@@ -96,13 +111,7 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
 
 double ArpeggiatorEngine::blockQuarterNotes() const noexcept
 {
-    if (!hasClockPosition)
-    {
-        // The position of the previous block, as its step length counted it.
-        const double length = lastStepLength > 0.0 ? lastStepLength : transport.stepLength;
-        return transport.origin.quarterNotesAt(transport.stepPosition, length);
-    }
-    if (transport.isPlaying)
+    if (clockFollowsHost)
         return clockPosition;
     return freeRunOriginQuarterNotes +
            (freeRunSamples - freeRunStartOffset - freeRunOriginSamples) / transport.samplesPerQuarter;
@@ -134,14 +143,15 @@ bool ArpeggiatorEngine::handleTransportChanges()
     const bool playingChanged = transport.isPlaying != wasPlaying;
     wasPlaying = transport.isPlaying;
 
-    // Only a clock that really moved back is a jump; a start or stop resets in any case.
-    bool movedBack = false;
-    if (hasClockPosition)
-    {
-        movedBack = !playingChanged && hasLastClockPosition && clockPosition < lastClockPosition;
-        lastClockPosition = clockPosition;
-        hasLastClockPosition = true;
-    }
+    // Only a clock that really moved back is a jump; a start or stop resets in any case. A
+    // host's position a little behind one that was run on without it is no jump: the host's
+    // tempo changed meanwhile.
+    const bool sameClock = clockFollowsHost == clockFollowedHost;
+    const double allowance = clockFollowsHost && clockWasRunOn && !clockIsRunOn ? transport.stepLength : 0.0;
+    const bool movedBack =
+        !playingChanged && sameClock && hasLastClockPosition && clockPosition < lastClockPosition - allowance;
+    lastClockPosition = clockPosition;
+    hasLastClockPosition = true;
 
     if (movedBack)
     {
@@ -152,6 +162,20 @@ bool ArpeggiatorEngine::handleTransportChanges()
     else if (playingChanged)
     {
         resetEngine(true);
+    }
+    else if (!sameClock)
+    {
+        resetEngine(false); // the plans counted on the other clock
+    }
+
+    // A latched chord that plays on after the stop keeps the step phase and the tempo: the
+    // free-running clock carries on from where the host's transport stopped, so the next note
+    // comes one step after the last.
+    if (playingChanged && !transport.isPlaying && positionWhereTransportStopped && !heldNotes.isEmpty())
+    {
+        freeRunOriginSamples = freeRunSamples;
+        freeRunOriginQuarterNotes = *positionWhereTransportStopped;
+        freeRunSamplesPerQuarter = transport.samplesPerQuarter;
     }
     return playingChanged && !transport.isPlaying;
 }
@@ -317,8 +341,13 @@ unsigned ArpeggiatorEngine::namesDrawnAtStep(bool allowAdvance, double step) con
 
 void ArpeggiatorEngine::advanceFreeRunningClock(int numSamples)
 {
-    if (transport.isPlaying)
+    if (clockFollowsHost)
+    {
+        // Where the host's transport is due at the next block, should that one bring no
+        // position.
+        *hostClock += numSamples * tempo / (60.0 * sampleRate);
         return;
+    }
     if (heldNotes.isEmpty() && pendingNoteOffs.isEmpty())
     {
         freeRunSamples = 0.0;

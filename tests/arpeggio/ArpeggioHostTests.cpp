@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace noteweft
@@ -127,6 +128,76 @@ TEST(ArpeggioHost, WithoutARunningTransportItKeepsItsOwnTime)
         for (std::int64_t on = 1000; on < 60000; on += step)
             expected.push_back(on);
         EXPECT_EQ(ons, expected);
+    }
+}
+
+TEST(ArpeggioHost, AHostThatPlaysWithoutGivingAPositionStillMovesTheArpeggio)
+{
+    // At 90 BPM a 1/8 step is 16000 samples. Between samples 48000 and 96000 the host says it
+    // plays but gives no position (in one case no tempo either): the arpeggio runs on from the
+    // last position at the last tempo, and takes the host's position again when one comes.
+    struct Case
+    {
+        const char* what;
+        std::function<void(testhost::TransportState&, std::int64_t)> transport;
+        std::int64_t firstKey;
+        std::vector<std::int64_t> expected;
+    };
+    const auto withGap = [](bool tempoToo, double positionAfterGap)
+    {
+        return [=](testhost::TransportState& state, std::int64_t sample)
+        {
+            state.isPlaying = true;
+            state.bpm = 90.0;
+            state.ppqPosition = double(sample) / 32000.0;
+            if (sample >= 96000)
+                *state.ppqPosition += positionAfterGap;
+            else if (sample >= 48000)
+            {
+                state.ppqPosition.reset();
+                if (tempoToo)
+                    state.bpm.reset();
+            }
+        };
+    };
+    const std::vector<std::int64_t> everyStep{0,     16000,  32000,  48000,  64000, 80000,
+                                              96000, 112000, 128000, 144000, 160000};
+    const Case cases[] = {
+        {"a gap in the position", withGap(false, 0.0), 0, everyStep},
+        {"a gap in the position and the tempo", withGap(true, 0.0), 0, everyStep},
+        // After the gap the host is a quarter of a quarter note further on: the step due at
+        // the end of the gap comes at once, and the next ones on the host's grid.
+        {"a gap, then a position further on",
+         withGap(false, 0.25),
+         0,
+         {0, 16000, 32000, 48000, 64000, 80000, 96000, 104000, 120000, 136000, 152000}},
+        // Without any position the arpeggio keeps its own time, from the first key.
+        {"never a position",
+         [](testhost::TransportState& state, std::int64_t)
+         {
+             state.isPlaying = true;
+             state.bpm = 90.0;
+             state.ppqPosition.reset();
+         },
+         1000,
+         {1000, 17000, 33000, 49000, 65000, 81000, 97000, 113000, 129000, 145000}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        std::vector<MidiEvent> output;
+        for (std::int64_t start = 0; start < 160000; start += 512)
+        {
+            c.transport(arp.host->playHead.state, start);
+            const bool keyInBlock = c.firstKey >= start && c.firstKey < start + 512;
+            arp.host->playBlock(start, 512,
+                                keyInBlock ? chordOn(int(c.firstKey - start), {60, 64, 67})
+                                           : std::vector<MidiEvent>{},
+                                output);
+        }
+        EXPECT_EQ(noteOnSamples(pairNotes(output)), c.expected);
     }
 }
 

@@ -266,6 +266,34 @@ TEST(PatternHost, ALatchedChordPlaysThroughTransportStartLoopAndStop)
     }
 }
 
+TEST(PatternHost, ALatchedChordKeepsTheStepPhaseWhenTheTransportStops)
+{
+    // The transport stops in the middle of the third step (the host then reports position 0,
+    // as a stopped host may): the latched chord plays on from where the transport stopped, one
+    // step after the last note, not at once.
+    for (const std::int64_t stopAt : {30000, 36000, 40000})
+    {
+        SCOPED_TRACE(stopAt);
+        Arpeggiator arp;
+        ASSERT_TRUE(arp.loaded());
+        setPattern(arp, "latch", 1.0f);
+        Session session{arp};
+        session.transport = [&](testhost::TransportState& state, std::int64_t sample)
+        {
+            state.isPlaying = sample < stopAt;
+            state.ppqPosition = state.isPlaying ? double(sample) / 24000.0 : 0.0;
+        };
+        session.keys = {MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 64), MidiEvent::noteOff(3000, 60),
+                        MidiEvent::noteOff(3000, 64)};
+        session.run(80000);
+
+        std::vector<std::int64_t> ons;
+        for (const auto& note : pairNotes(session.output))
+            ons.push_back(note.on);
+        EXPECT_EQ(ons, (std::vector<std::int64_t>{0, 12000, 24000, 36000, 48000, 60000, 72000}));
+    }
+}
+
 TEST(PatternHost, SwungStepsLieOnTheSampleGridAtAnyBlockSize)
 {
     struct Row

@@ -172,12 +172,8 @@ TEST(HostInput, SenselessTransportFieldsCountAsMissing)
                 outputs[variant] = playBlocks(*host, 300, 256, cMajor);
             }
             EXPECT_EQ(outputs[0], outputs[1]) << c.what << (playing ? ", playing" : ", stopped");
-            // Without a position a playing transport stands still, and so does the arpeggio.
-            const bool positionCase = juce::String(c.what).startsWith("position");
-            if (!(playing && positionCase))
-            {
-                EXPECT_FALSE(outputs[0].empty()) << c.what << (playing ? ", playing" : ", stopped");
-            }
+            // Without a position a playing transport runs on from the last one it gave.
+            EXPECT_FALSE(outputs[0].empty()) << c.what << (playing ? ", playing" : ", stopped");
         }
     }
 }

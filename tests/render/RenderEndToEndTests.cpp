@@ -454,9 +454,10 @@ TEST_F(RenderTest, BarStepsFallOnTheBarLinesOfEveryMetre)
     chord.sort();
     const auto input = write("metres.mid", standardMidiFile({conductor, chord}));
 
-    // Through a VST3 bundle as well. (JUCE's LV2 wrapper reads no bar position, so an LV2
-    // bundle counts bar steps from the song's start.)
-    const std::vector<juce::StringArray> ways{{}, {"--plugin", NOTEWEFT_TEST_VST3_BUNDLE}};
+    // Through the VST3 and the LV2 bundle as well: JUCE's LV2 hosting passes the position and
+    // the bar line in beats of the metre (eighths in 7/8), and the wrapper reads them back.
+    const std::vector<juce::StringArray> ways{
+        {}, {"--plugin", NOTEWEFT_TEST_VST3_BUNDLE}, {"--plugin", NOTEWEFT_TEST_LV2_BUNDLE}};
     for (const auto& way : ways)
         for (const int stepsPerBar : {1, 2, 3})
         {
@@ -465,9 +466,15 @@ TEST_F(RenderTest, BarStepsFallOnTheBarLinesOfEveryMetre)
             for (std::size_t b = 0; b + 1 < barLines.size(); ++b)
                 for (int step = 0; step < stepsPerBar; ++step)
                     expected.push_back(barLines[b] + (barLines[b + 1] - barLines[b]) * step / stepsPerBar);
+            // The settings go in as a saved state: JUCE's LV2 hosting hands a choice parameter
+            // its scale point, which the wrapper reads as a plain value.
+            const auto state = path("bar-steps.state");
+            ASSERT_EQ(runRender({"--save-state", state.getFullPathName(), "--algorithm", "linear", "--set",
+                                 "speed_type=bar", "--set", "speed_bar=" + juce::String(stepsPerBar)})
+                          .exitCode,
+                      0);
             auto options = way;
-            options.addArray({"--algorithm", "linear", "--set", "speed_type=bar", "--set",
-                              "speed_bar=" + juce::String(stepsPerBar), "--block-size", "300"});
+            options.addArray({"--state", state.getFullPathName(), "--block-size", "300"});
             std::vector<double> onsets;
             for (const auto& note : notesIn(render(input, "metres-out.mid", options)))
                 onsets.push_back(note.tick);

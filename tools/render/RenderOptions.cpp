@@ -482,8 +482,9 @@ How the plug-in is run
   --plugin PATH           load a bundle instead, the way a DAW loads it, through JUCE's
                           plug-in hosting; the format is taken from the extension.
                           LV2 (.lv2): every message arrives at its own sample, as above,
-                          but JUCE's LV2 wrapper reads no bar position, so "bar" steps count
-                          from the song's start instead of from the last bar line.
+                          with the same position, bar lines and tempo as a VST3 gets; a
+                          --set of a choice parameter (speed, speed_type) does not reach
+                          the plug-in as meant, so give those in a --state.
                           VST3 (.vst3): JUCE's VST3 hosting turns MIDI controllers, pitch
                           bend and channel pressure into parameter changes without their
                           sample positions, so they arrive at a block's start, several in
