@@ -42,6 +42,16 @@ LinearAlgoOptionsComponent::LinearAlgoOptionsComponent(LinearParameters& linearP
     addAndMakeVisible(restartToggle);
     restartToggle.onClick = [this] { settings.restart.getValue() = restartToggle.getToggleState(); };
 
+    playedOrderToggle.setButtonText("As Played");
+    playedOrderToggle.setTooltip("Plays the held notes in the order their keys went down instead of from "
+                                 "the lowest to the highest");
+    addAndMakeVisible(playedOrderToggle);
+    playedOrderToggle.onClick = [this]
+    {
+        settings.order.getValue() =
+            static_cast<std::int32_t>(playedOrderToggle.getToggleState() ? LinearOptions::playedOrder : 0);
+    };
+
     directionListener.onChange = [this](juce::Value& value)
     {
         auto& button = static_cast<int>(value.getValue()) != 0 ? downButton : upButton;
@@ -52,12 +62,20 @@ LinearAlgoOptionsComponent::LinearAlgoOptionsComponent(LinearParameters& linearP
     restartListener.onChange = [this](juce::Value& value)
     { restartToggle.setToggleState(static_cast<bool>(value.getValue()), juce::sendNotification); };
 
+    orderListener.onChange = [this](juce::Value& value)
+    {
+        playedOrderToggle.setToggleState(static_cast<int>(value.getValue()) == LinearOptions::playedOrder,
+                                         juce::sendNotification);
+    };
+
     directionListener.valueChanged(settings.direction.getValue());
     settings.direction.getValue().addListener(&directionListener);
     zigzagListener.valueChanged(settings.zigzag.getValue());
     settings.zigzag.getValue().addListener(&zigzagListener);
     restartListener.valueChanged(settings.restart.getValue());
     settings.restart.getValue().addListener(&restartListener);
+    orderListener.valueChanged(settings.order.getValue());
+    settings.order.getValue().addListener(&orderListener);
 }
 
 LinearAlgoOptionsComponent::~LinearAlgoOptionsComponent()
@@ -65,6 +83,7 @@ LinearAlgoOptionsComponent::~LinearAlgoOptionsComponent()
     settings.direction.getValue().removeListener(&directionListener);
     settings.zigzag.getValue().removeListener(&zigzagListener);
     settings.restart.getValue().removeListener(&restartListener);
+    settings.order.getValue().removeListener(&orderListener);
 }
 
 void LinearAlgoOptionsComponent::paint(juce::Graphics& g)
@@ -82,11 +101,12 @@ void LinearAlgoOptionsComponent::resized()
         getLookAndFeel().getTextButtonWidthToFitText(downButton, static_cast<int>(buttonHeight)));
 
     auto grid = quillmark::makeGrid();
-    grid.templateColumns = {Track(Fr(1)), Track(Fr(1)), Track(Fr(2)), Track(Fr(2))};
+    grid.templateColumns = {Track(Fr(1)), Track(Fr(1)), Track(Fr(2)), Track(Fr(2)), Track(Fr(2))};
     grid.templateRows = {Track(Fr(1))};
     quillmark::addButtonPair(grid, upButton, downButton, buttonWidth, buttonHeight);
     grid.items.add(juce::GridItem(zigzagToggle));
     grid.items.add(juce::GridItem(restartToggle));
+    grid.items.add(juce::GridItem(playedOrderToggle));
     grid.performLayout(getLocalBounds());
 }
 } // namespace noteweft

@@ -9,7 +9,8 @@ namespace noteweft
 
 struct LinearParameters;
 
-/** Options of the Linear note order: direction (Up or Down), zigzag and restart. */
+/** Options of the Linear note order: direction (Up or Down), zigzag, restart and the order
+    of the chord (by pitch, or as played). */
 class LinearAlgoOptionsComponent : public juce::Component
 {
 public:
@@ -21,8 +22,8 @@ public:
 
     LinearParameters& settings;
     juce::TextButton upButton, downButton;
-    juce::ToggleButton zigzagToggle, restartToggle;
-    quillmark::ValueListener directionListener, zigzagListener, restartListener;
+    juce::ToggleButton zigzagToggle, restartToggle, playedOrderToggle;
+    quillmark::ValueListener directionListener, zigzagListener, restartListener, orderListener;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LinearAlgoOptionsComponent)

@@ -14,6 +14,8 @@ constexpr const char* swingTooltip = "How late every second step comes: 50% is s
                                      "triplet feel, 75% a dotted one.";
 constexpr const char* latchTooltip = "Keeps the chord playing after the keys are let go; the next chord "
                                      "played replaces it.";
+constexpr const char* channelTooltip = "The MIDI channel the arpeggio's notes go out on; what passes "
+                                       "through keeps its own channel.";
 } // namespace
 
 PatternComponent::PatternComponent(ParameterSet& parameterSet) : quillmark::BoxComponent(quillmark::vertical)
@@ -44,6 +46,16 @@ PatternComponent::PatternComponent(ParameterSet& parameterSet) : quillmark::BoxC
     latchAttachment = std::make_unique<ButtonAttachment>(tree, ParameterIDs::latch, latchToggle);
     latchRow.add(latchToggle, 0, 0);
 
+    channelLabel.setText("MIDI Channel", juce::dontSendNotification);
+    channelLabel.setJustificationType(juce::Justification::centredRight);
+    channelLabel.setTooltip(channelTooltip);
+    channelSlider.setSliderStyle(juce::Slider::IncDecButtons);
+    channelSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 40, 20);
+    channelSlider.setTooltip(channelTooltip);
+    channelAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::channel, channelSlider);
+    latchRow.add(channelLabel, 0, 0);
+    latchRow.add(channelSlider, 0, 0);
+
     // The rows are plain children of the framed box and carry no margins.
     addAndMakeVisible(octavesRow);
     addAndMakeVisible(swingRow);
@@ -61,7 +73,7 @@ void PatternComponent::resized()
     const juce::Array<Track> labelAndSlider{Track(Fr(10)), Track(Fr(50))};
     octavesRow.tracks = labelAndSlider;
     swingRow.tracks = labelAndSlider;
-    latchRow.tracks = labelAndSlider;
+    latchRow.tracks = {Track(Fr(10)), Track(Fr(30)), Track(Fr(20))}; // latch, channel label, channel
     tracks = {Track(Fr(1)), Track(Fr(1)), Track(Fr(1))};
     quillmark::BoxComponent::resized();
 }

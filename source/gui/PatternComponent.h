@@ -12,8 +12,8 @@ namespace noteweft
 
 class ParameterSet;
 
-/** The "Pattern" box below the main panel: the octave range, the swing and the latch, each
-    bound to its host parameter. */
+/** The "Pattern" box below the main panel: the octave range, the swing, the latch and the
+    MIDI channel the notes go out on, each bound to its host parameter. */
 class PatternComponent : public quillmark::BoxComponent
 {
 public:
@@ -36,9 +36,12 @@ public:
     juce::Slider swingSlider;
     std::unique_ptr<SliderAttachment> swingAttachment;
 
-    quillmark::BoxComponent latchRow;
+    quillmark::BoxComponent latchRow; // also holds the output channel
     juce::ToggleButton latchToggle;
     std::unique_ptr<ButtonAttachment> latchAttachment;
+    juce::Label channelLabel;
+    juce::Slider channelSlider;
+    std::unique_ptr<SliderAttachment> channelAttachment;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatternComponent)

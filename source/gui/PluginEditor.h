@@ -14,8 +14,8 @@ namespace noteweft
 class PluginProcessor;
 
 /** The plug-in's window: the header, the algorithm band, the main parameter panel, the
-    "Pattern" box and the step lane, stacked in a fixed window of `width` x `height`. Every control is bound to the processor's
-    parameters and settings, so the window keeps no state of its own. */
+    "Pattern" box and the step lane, stacked in a fixed window of `width` x `height`. Every control is bound
+   to the processor's parameters and settings, so the window keeps no state of its own. */
 class PluginEditor final : public juce::AudioProcessorEditor
 {
 public:

@@ -85,6 +85,20 @@ PropertyComponent::PropertyComponent(ParameterSet& parameterSet) : parameters(pa
         row.box.add(row.slider, 0, 0);
     }
 
+    // Where the velocity comes from; with "Keys" the slider has nothing to say and is dimmed.
+    velocitySourceChoice.addItemList({"Slider", "Keys"}, 1);
+    velocitySourceChoice.setTooltip("Where each note's velocity comes from: the Velocity slider, or the key "
+                                    "that holds the note (the range spreads around either)");
+    velocitySourceChoice.setTitle("Velocity From");
+    velocitySourceAttachment = std::make_unique<ComboBoxAttachment>(
+        parameters.getTree(), ParameterIDs::velocitySource, velocitySourceChoice);
+    velocityRow.add(velocitySourceChoice, 0, 0);
+    velocitySourceValue.referTo(parameters.getTree().getParameterAsValue(ParameterIDs::velocitySource));
+    velocitySourceListener.onChange = [this](juce::Value& value)
+    { velocitySlider.setEnabled(static_cast<int>(value.getValue()) == 0); };
+    velocitySourceListener.valueChanged(velocitySourceValue);
+    velocitySourceValue.addListener(&velocitySourceListener);
+
     // The group boxes take their rows as plain children: rows carry no margins.
     gateBox.addAndMakeVisible(gateRow);
     gateBox.addAndMakeVisible(gateRangeRow);
@@ -102,7 +116,10 @@ PropertyComponent::PropertyComponent(ParameterSet& parameterSet) : parameters(pa
     addAndMakeVisible(timingBox);
 }
 
-PropertyComponent::~PropertyComponent() = default;
+PropertyComponent::~PropertyComponent()
+{
+    velocitySourceValue.removeListener(&velocitySourceListener);
+}
 
 std::unique_ptr<PropertyComponent::SliderAttachment>
 PropertyComponent::setUpRow(juce::Label& label, juce::Slider& slider, const juce::String& text,
@@ -161,6 +178,7 @@ void PropertyComponent::resized()
     };
     addGroup(gateBox, gateRow, gateRangeRow);
     addGroup(velocityBox, velocityRow, velocityRangeRow);
+    velocityRow.tracks = {Track(Fr(10)), Track(Fr(36)), Track(Fr(14))}; // label, slider, source
     addGroup(timingBox, advanceRow, delayRow);
 
     grid.performLayout(getLocalBounds());

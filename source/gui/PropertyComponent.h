@@ -15,13 +15,14 @@ namespace noteweft
 
 class ParameterSet;
 
-/** The main parameter panel: speed with its speed type, probability, gate, velocity and
-    timing, each slider bound to its host parameter. The speed type decides which of the
-    three speed sliders is shown. */
+/** The main parameter panel: speed with its speed type, probability, gate, velocity (from
+    the slider or the keys) and timing, each control bound to its host parameter. The speed type decides which
+   of the three speed sliders is shown. */
 class PropertyComponent : public juce::Component
 {
 public:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
     explicit PropertyComponent(ParameterSet& parameterSet);
     ~PropertyComponent() override;
@@ -62,6 +63,10 @@ public:
     juce::Label velocityLabel;
     juce::Slider velocitySlider;
     std::unique_ptr<SliderAttachment> velocityAttachment;
+    juce::ComboBox velocitySourceChoice; // "Slider" or "Keys"
+    std::unique_ptr<ComboBoxAttachment> velocitySourceAttachment;
+    juce::Value velocitySourceValue;
+    quillmark::ValueListener velocitySourceListener;
 
     quillmark::BoxComponent velocityRangeRow;
     juce::Label velocityRangeLabel;
