@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "StepPatternText.h"
 
 #include <array>
 #include <cstdint>
@@ -17,10 +18,12 @@ struct Snapshot
     int linearDirection = 0;
     bool zigzag = false;
     bool restart = false;
+    int order = 0;
     int spiralDirection = 0;
     int startPosition = 0;
     int algorithm = 0;
-    std::array<float, 14> parameters{};
+    StepPattern pattern;
+    std::array<float, 17> parameters{};
 
     static Snapshot of(PluginProcessor& processor)
     {
@@ -31,10 +34,12 @@ struct Snapshot
         s.linearDirection = set.linearParameters.direction.load();
         s.zigzag = set.linearParameters.zigzag.load();
         s.restart = set.linearParameters.restart.load();
+        s.order = set.linearParameters.order.load();
         s.spiralDirection = set.spiralParameters.direction.load();
         s.startPosition = set.spiralParameters.start_position.load();
         s.algorithm = set.algorithm.load();
-        for (int i = 0; i < 14; ++i)
+        s.pattern = set.pattern.get();
+        for (int i = 0; i < int(s.parameters.size()); ++i)
             s.parameters[static_cast<std::size_t>(i)] = processor.getParameters()[i]->getValue();
         return s;
     }
@@ -42,16 +47,18 @@ struct Snapshot
     bool operator==(const Snapshot& o) const
     {
         return key == o.key && replace == o.replace && linearDirection == o.linearDirection &&
-               zigzag == o.zigzag && restart == o.restart && spiralDirection == o.spiralDirection &&
-               startPosition == o.startPosition && algorithm == o.algorithm && parameters == o.parameters;
+               zigzag == o.zigzag && restart == o.restart && order == o.order &&
+               spiralDirection == o.spiralDirection && startPosition == o.startPosition &&
+               algorithm == o.algorithm && pattern == o.pattern && parameters == o.parameters;
     }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Snapshot& s)
 {
     out << "key " << s.key << " replace " << s.replace << " linear " << s.linearDirection << "/" << s.zigzag
-        << "/" << s.restart << " spiral " << s.spiralDirection << "/" << s.startPosition << " algorithm "
-        << s.algorithm << " parameters";
+        << "/" << s.restart << "/" << s.order << " spiral " << s.spiralDirection << "/" << s.startPosition
+        << " algorithm " << s.algorithm << " pattern " << StepPatternText::stepsText(s.pattern) << " "
+        << StepPatternText::levelsText(s.pattern) << " parameters";
     for (auto p : s.parameters)
         out << " " << p;
     return out;
@@ -66,9 +73,14 @@ inline void setEverythingAwayFromDefaults(PluginProcessor& processor)
     set.linearParameters.direction.store(1);
     set.linearParameters.zigzag.store(true);
     set.linearParameters.restart.store(true);
+    set.linearParameters.order.store(1);
     set.spiralParameters.direction.store(3);
     set.spiralParameters.start_position.store(0);
     set.algorithm.store(4);
+    StepPattern pattern;
+    StepPatternText::readSteps("x-~x~~-x", pattern);
+    StepPatternText::readLevels("1,50,100,99,7", pattern);
+    set.pattern.set(pattern);
     const float values[] = {0.25f, 0.5f, 0.3f, 0.4f, 0.9f, 0.5f, 0.2f, 0.7f, 1.0f, 0.0f, 0.6f};
     for (int i = 0; i < 11; ++i)
         processor.getParameters()[i]->setValueNotifyingHost(values[i]);
