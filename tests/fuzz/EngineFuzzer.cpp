@@ -7,11 +7,10 @@
 // and the transport stops.
 //
 // Checks, for every block: whatever the arpeggiator writes lies inside the block and is a
-// channel-1 note message with data bytes below 128, note-ons with a velocity of 1 to 127 and
-// never in the last two samples; everything else in the output came in at that position;
-// the held chord stays within its bound of one entry per MIDI note and holds only keys down
-// or latched; note-ons come from those keys or their octave copies. After the stop every
-// note-on has had its note-off.
+// note message with data bytes below 128, each note-off on its note-on's channel, note-ons with a velocity of
+// 1 to 127 and never in the last two samples; everything else in the output came in at that position; the
+// held chord stays within its bound of one entry per MIDI note and holds only keys down or latched; note-ons
+// come from those keys or their octave copies. After the stop every note-on has had its note-off.
 
 #include "FuzzSupport.h"
 #include "MidiStreamChecker.h"
@@ -131,8 +130,23 @@ private:
     {
         auto& set = processor.getParameterSet();
         const auto number = oddOrOrdinaryInt(in, -2, 6);
-        switch (in.ConsumeIntegralInRange<int>(0, 7))
+        switch (in.ConsumeIntegralInRange<int>(0, 9))
         {
+        case 8:
+            set.linearParameters.order.getValue() = number;
+            break;
+        case 9:
+        {
+            // A whole pattern of any kinds and levels, as the editor sets it.
+            StepPattern pattern;
+            for (std::size_t i = 0; i < pattern.kinds.size(); ++i)
+            {
+                pattern.kinds[i] = static_cast<StepKind>(in.ConsumeIntegralInRange<int>(0, 2));
+                pattern.levels[i] = in.ConsumeIntegralInRange<std::uint8_t>(1, 100);
+            }
+            set.pattern.set(pattern);
+            break;
+        }
         case 0:
             set.algorithm.getValue() = number;
             break;
@@ -204,15 +218,15 @@ private:
     }
 
     /** Raw bytes as a host might pass them on: running status, cut short, SysEx, any
-        channel. A note-off 0x80 n 0 on channel 1 gets velocity 1, which the arpeggiator
-        treats the same, so that it cannot be mistaken for the arpeggiator's own. */
+        channel. A note-off 0x8c n 0 gets velocity 1, which the arpeggiator treats the same,
+        so that it cannot be mistaken for the arpeggiator's own on any output channel. */
     void addRawEvent(juce::MidiBuffer& midi, int numSamples)
     {
         std::array<juce::uint8, 8> bytes{};
         const auto length = in.ConsumeIntegralInRange<int>(1, static_cast<int>(bytes.size()));
         for (int i = 0; i < length; ++i)
             bytes[static_cast<std::size_t>(i)] = in.ConsumeIntegral<juce::uint8>();
-        if (length >= 3 && bytes[0] == 0x80 && bytes[2] == 0)
+        if (length >= 3 && (bytes[0] & 0xf0) == 0x80 && bytes[2] == 0)
             bytes[2] = 1;
         midi.addEvent(bytes.data(), length, in.ConsumeIntegralInRange<int>(0, std::max(0, numSamples - 1)));
     }

@@ -13,12 +13,13 @@ namespace noteweft
 /** Follows the MIDI a processor puts out, block by block, and reports what a receiving
     instrument would choke on.
 
-    Only the arpeggiator writes valid note-ons with a velocity above zero (incoming ones never
-    pass through; one with a data byte above 127 is no MIDI and passes through like any other
-    message; one the arpeggiator wrote that way shows up as an event that came from nowhere) and, as long as
-   the input holds no note-off of the form 0x80 n 0 (feed channel-1 note-offs with a velocity instead), only
-   it writes that exact note-off. Every other output event must be an input event passed through at its own
-   position. */
+    Only the arpeggiator writes valid note-ons with a velocity above zero, on any channel
+    (incoming ones never pass through; one with a data byte above 127 is no MIDI and passes
+    through like any other message; one the arpeggiator wrote that way shows up as an event
+    that came from nowhere) and, as long as the input holds no note-off of the form 0x8c n 0
+    (feed note-offs with a velocity instead), only it writes that exact note-off, on the
+    channel of the note it ends. Every other output event must be an input event passed
+    through at its own position. */
 class MidiStreamChecker
 {
 public:
@@ -47,23 +48,22 @@ public:
             const auto* bytes = event.bytes;
             const bool noteOn = event.size == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0 &&
                                 bytes[1] < 0x80 && bytes[2] < 0x80;
-            const bool ownNoteOff = event.size == 3 && bytes[0] == 0x80 && bytes[2] == 0;
+            const bool ownNoteOff = event.size == 3 && (bytes[0] & 0xf0) == 0x80 && bytes[2] == 0;
+            const auto channel = static_cast<std::size_t>(bytes[0] & 0x0f);
 
             if (noteOn)
             {
-                if (bytes[0] != 0x90)
-                    return fault("note-on on another channel than 1", event);
                 if (event.position < 0 || event.position > numSamples - 3)
                     return fault("note-on outside the block or in its last two samples", event);
                 // The earlier note's late note-off would cut the new note short.
-                if (sounding[bytes[1]] > 0)
+                if (sounding[channel][bytes[1]] > 0)
                     return fault("note-on of a pitch that is already sounding on that channel", event);
                 // The note comes from the chord held at its sample. A note held over from the
                 // previous block goes out at sample 0 with the chord of its own sample, so that
                 // sample is not checked.
                 if (event.position > 0 && !inChord(bytes[1]))
                     return fault("note-on of a pitch whose key is not held", event);
-                ++sounding[bytes[1]];
+                ++sounding[channel][bytes[1]];
                 ++noteOns;
             }
             else if (ownNoteOff)
@@ -72,8 +72,8 @@ public:
                     return fault("note-off with a data byte above 127", event);
                 if (event.position < 0 || event.position > std::max(0, numSamples - 1))
                     return fault("note-off outside the block", event);
-                if (--sounding[bytes[1]] < 0)
-                    return fault("note-off for a note that was not sounding", event);
+                if (--sounding[channel][bytes[1]] < 0)
+                    return fault("note-off for a note that was not sounding on its channel", event);
             }
             else
             {
@@ -96,11 +96,12 @@ public:
     /** After a transport stop every note-on must have had its note-off. */
     std::string checkNothingSounds() const
     {
-        for (int note = 0; note < 128; ++note)
-            if (sounding[static_cast<std::size_t>(note)] != 0)
-                return "note " + std::to_string(note) + " still sounds after the transport stopped (" +
-                       std::to_string(sounding[static_cast<std::size_t>(note)]) +
-                       " note-ons without note-off)";
+        for (std::size_t channel = 0; channel < sounding.size(); ++channel)
+            for (std::size_t note = 0; note < 128; ++note)
+                if (sounding[channel][note] != 0)
+                    return "note " + std::to_string(note) + " on channel " + std::to_string(channel + 1) +
+                           " still sounds after the transport stopped (" +
+                           std::to_string(sounding[channel][note]) + " note-ons without note-off)";
         return {};
     }
 
@@ -195,7 +196,7 @@ private:
     }
 
     std::vector<Event> unmatchedInput;
-    std::array<int, 128> sounding{};
+    std::array<std::array<int, 128>, 16> sounding{}; // by channel and pitch
     std::array<int, 128> keysDown{};
     std::array<bool, 128> latched{}; // every key pressed since a press with no key down
     int octaveCount = 1;

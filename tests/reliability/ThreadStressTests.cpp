@@ -176,10 +176,21 @@ void changeSomething(PluginProcessor& processor, juce::Random& random,
         set.linearParameters.direction.getValue() = random.nextInt(juce::Range<int>(-1, 3));
         set.linearParameters.zigzag.getValue() = random.nextBool();
         set.linearParameters.restart.getValue() = random.nextBool();
+        set.linearParameters.order.getValue() = random.nextInt(juce::Range<int>(-1, 3));
         break;
     case 3:
         set.spiralParameters.direction.getValue() = random.nextInt(juce::Range<int>(-1, 5));
         set.spiralParameters.start_position.getValue() = random.nextInt(juce::Range<int>(-1, 3));
+        {
+            // The pattern changes whole while the audio thread takes it at its block starts.
+            StepPattern pattern;
+            for (std::size_t i = 0; i < pattern.kinds.size(); ++i)
+            {
+                pattern.kinds[i] = static_cast<StepKind>(random.nextInt(3));
+                pattern.levels[i] = static_cast<std::uint8_t>(random.nextInt(juce::Range<int>(1, 101)));
+            }
+            set.pattern.set(pattern);
+        }
         break;
     case 4:
         for (auto* parameter : processor.getParameters())
