@@ -220,6 +220,18 @@ TEST(EngineAllocation, NoBlockAllocates)
                 *parameters.octaves = 1 + (i / 50) % 4;
                 *parameters.latch = (i / 100) % 2 == 1;
                 *parameters.swing = 50.0f + float((i / 50) % 6 * 5);
+                // The step pattern (a new one handed over whole), its length, velocity from
+                // the keys and the output channel.
+                StepPattern pattern;
+                for (std::size_t step = 0; step < pattern.kinds.size(); ++step)
+                {
+                    pattern.kinds[step] = static_cast<StepKind>((step * 7 + std::size_t(i / 50)) % 3);
+                    pattern.levels[step] = static_cast<std::uint8_t>(1 + (step * 13 + std::size_t(i)) % 100);
+                }
+                parameters.pattern.set(pattern);
+                *parameters.pattern_length = 1 + (i / 50) % 32;
+                *parameters.velocity_source = (i / 100) % 2;
+                *parameters.channel = 1 + (i / 50) % 16;
             }
             playHead.state.isPlaying = (i / 700) % 4 != 3;
             if (i % 900 == 899)
@@ -234,7 +246,7 @@ TEST(EngineAllocation, NoBlockAllocates)
                 ++blocksWithAllocations;
             if (pass == 1)
                 for (const auto event : midi)
-                    if (event.numBytes == 3 && event.data[0] == 0x90)
+                    if (event.numBytes == 3 && (event.data[0] & 0xf0) == 0x90)
                         ++noteOnsPerSelection[selection];
 
             playHead.state.advance(size, 48000.0);
