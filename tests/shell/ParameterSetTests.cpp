@@ -37,16 +37,19 @@ const ParameterRow parameterTable[] = {
     {"octaves", "Octaves", 1.0f, 4.0f, 1.0f},
     {"latch", "Latch", 0.0f, 1.0f, 0.0f},
     {"swing", "Swing", 50.0f, 75.0f, 50.0f},
+    {"pattern_length", "Pattern Steps", 1.0f, 32.0f, 16.0f},
+    {"velocity_source", "Velocity From", 0.0f, 1.0f, 0.0f},
+    {"channel", "MIDI Channel", 1.0f, 16.0f, 1.0f},
 };
 } // namespace
 
-TEST(ParameterSet, FourteenParametersInOrderWithNamesRangesAndDefaults)
+TEST(ParameterSet, SeventeenParametersInOrderWithNamesRangesAndDefaults)
 {
     PluginProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ(parameters.size(), 14);
+    ASSERT_EQ(parameters.size(), 17);
 
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < 17; ++i)
     {
         const auto& row = parameterTable[i];
         SCOPED_TRACE(row.id);

@@ -44,7 +44,8 @@ void setEverythingElse(PluginProcessor& processor)
     for (const auto& description : hostParameterList())
         moveAwayFromDefault(parameterOf(processor, description));
     for (const auto& setting : storedSettingList())
-        setting.setting(processor.getParameterSet()).storeNumber(otherValue(setting));
+        if (setting.kind != StoredKind::array)
+            setting.setting(processor.getParameterSet()).storeNumber(otherValue(setting));
 }
 
 std::unique_ptr<juce::XmlElement> savedDocument(PluginProcessor& processor)
@@ -81,6 +82,8 @@ void expectSameSettings(PluginProcessor& actual, PluginProcessor& expected)
     }
     for (const auto& setting : storedSettingList())
     {
+        if (setting.kind == StoredKind::array)
+            continue;
         SCOPED_TRACE(setting.name);
         const auto value = setting.setting(expected.getParameterSet()).loadNumber();
         EXPECT_EQ(setting.setting(set).loadNumber(), value);
@@ -103,8 +106,9 @@ TEST(SettingList, EveryEntryHasItsPlaceInTheProcessorTheDocumentAndTheEngine)
         SCOPED_TRACE(setting.name);
         EXPECT_TRUE(setting.write != nullptr && setting.read != nullptr) << "not saved";
         EXPECT_TRUE(setting.handOver != nullptr) << "no engine field";
-        // Every setting so far is held as a number; an array comes with a round trip of its own.
-        ASSERT_NE(setting.kind, StoredKind::array);
+        // An array (the step pattern) comes with a round trip of its own, below.
+        if (setting.kind == StoredKind::array)
+            continue;
         EXPECT_TRUE(setting.setting != nullptr && setting.fromEngine != nullptr);
         EXPECT_NE(setting.name, nullptr) << "no saved name";
         EXPECT_EQ(findStoredSetting(setting.element, setting.name), &setting) << "saved twice in one place";
@@ -117,7 +121,7 @@ TEST(SettingList, EveryEntryHasItsPlaceInTheProcessorTheDocumentAndTheEngine)
     const EngineSettings engineDefaults;
     for (const auto& setting : storedSettingList())
     {
-        if (!setting.startsRandom)
+        if (!setting.startsRandom && setting.kind != StoredKind::array)
         {
             EXPECT_EQ(setting.fromEngine(engineDefaults), setting.fromEngine(base)) << setting.name;
         }
@@ -129,7 +133,7 @@ TEST(SettingList, EveryEntryHasItsPlaceInTheProcessorTheDocumentAndTheEngine)
     {
         for (const auto& setting : storedSettingList())
         {
-            if (&setting != entry)
+            if (&setting != entry && setting.kind != StoredKind::array)
             {
                 EXPECT_EQ(setting.fromEngine(changed), setting.fromEngine(base)) << setting.name;
             }
@@ -144,6 +148,8 @@ TEST(SettingList, EveryEntryHasItsPlaceInTheProcessorTheDocumentAndTheEngine)
     };
     for (const auto& setting : storedSettingList())
     {
+        if (setting.kind == StoredKind::array)
+            continue;
         SCOPED_TRACE(setting.name);
         PluginProcessor one;
         auto& set = one.getParameterSet();
@@ -176,6 +182,8 @@ TEST(SettingList, EverySettingRoundTripsThroughTheCurrentDocument)
     // Each stored setting is written where the list says, as its own text.
     for (const auto& setting : storedSettingList())
     {
+        if (setting.kind == StoredKind::array)
+            continue;
         SCOPED_TRACE(setting.name);
         const auto* element = elementOf(*document, setting);
         ASSERT_NE(element, nullptr) << "no saved element";
@@ -205,6 +213,8 @@ TEST(SettingList, AMissingAttributeOrParameterReadsAsTheListSays)
 
     for (const auto& setting : storedSettingList())
     {
+        if (setting.kind == StoredKind::array)
+            continue; // the pattern's own test covers a missing element or attribute
         SCOPED_TRACE(setting.name);
         for (const bool wholeElement : {false, true})
         {
@@ -258,7 +268,7 @@ TEST(SettingList, TheOlderDocumentCarriesWhatTheListSaysItDoes)
     ASSERT_NE(older, nullptr);
     for (const auto& setting : storedSettingList())
     {
-        if (!setting.readFromOlderFormat)
+        if (!setting.readFromOlderFormat || setting.kind == StoredKind::array)
             continue;
         auto* element = setting.element == nullptr ? older.get() : older->getChildByName(setting.element);
         if (element == nullptr)
@@ -277,6 +287,8 @@ TEST(SettingList, TheOlderDocumentCarriesWhatTheListSaysItDoes)
     const auto snapshot = target.getParameterSet().engineSettings();
     for (const auto& setting : storedSettingList())
     {
+        if (setting.kind == StoredKind::array)
+            continue;
         SCOPED_TRACE(setting.name);
         const auto expected = setting.readFromOlderFormat
                                   ? otherValue(setting)
@@ -284,5 +296,32 @@ TEST(SettingList, TheOlderDocumentCarriesWhatTheListSaysItDoes)
         EXPECT_EQ(setting.setting(target.getParameterSet()).loadNumber(), expected);
         EXPECT_EQ(setting.fromEngine(snapshot), expected);
     }
+}
+TEST(SettingList, TheStepPatternRoundTripsAndReachesTheEngineAlone)
+{
+    StepPattern pattern;
+    pattern.kinds[3] = StepKind::rest;
+    pattern.kinds[4] = StepKind::tie;
+    pattern.levels[0] = 1;
+    pattern.levels[31] = 64;
+
+    PluginProcessor source;
+    const auto before = source.getParameterSet().engineSettings();
+    source.getParameterSet().pattern.set(pattern);
+    const auto after = source.getParameterSet().engineSettings();
+    EXPECT_EQ(after.pattern, pattern) << "the engine reads another pattern";
+    // Nothing else moved.
+    auto withOldPattern = after;
+    withOldPattern.pattern = before.pattern;
+    for (const auto& setting : storedSettingList())
+        if (setting.kind != StoredKind::array)
+            EXPECT_EQ(setting.fromEngine(withOldPattern), setting.fromEngine(before)) << setting.name;
+    for (const auto& description : hostParameterList())
+        EXPECT_EQ(description.fromEngine(withOldPattern), description.fromEngine(before)) << description.id;
+
+    PluginProcessor target;
+    restore(target, *savedDocument(source));
+    EXPECT_EQ(target.getParameterSet().pattern.get(), pattern);
+    EXPECT_EQ(target.getParameterSet().engineSettings().pattern, pattern);
 }
 } // namespace noteweft

@@ -75,13 +75,14 @@ TEST(StateDocument, BlockLayoutAndDocumentOrder)
     for (auto* child : root->getChildIterator())
         children.add(child->getTagName());
     EXPECT_EQ(children, juce::StringArray({"VORDA-PARAMETERS", "RandomParameters", "LinearParameters",
-                                           "SpiralParameters"}));
+                                           "SpiralParameters", "Pattern"}));
 
-    EXPECT_EQ(root->getChildByName("VORDA-PARAMETERS")->getNumChildElements(), 14);
+    EXPECT_EQ(root->getChildByName("VORDA-PARAMETERS")->getNumChildElements(), 17);
     const auto* linear = root->getChildByName("LinearParameters");
     EXPECT_EQ(linear->getAttributeName(0), "direction");
     EXPECT_EQ(linear->getAttributeName(1), "zigzag");
     EXPECT_EQ(linear->getAttributeName(2), "restart");
+    EXPECT_EQ(linear->getAttributeName(3), "order");
     EXPECT_EQ(linear->getAttributeValue(1), "1");
     const auto* spiral = root->getChildByName("SpiralParameters");
     EXPECT_EQ(spiral->getAttributeName(0), "direction");
@@ -96,6 +97,7 @@ TEST(StateDocument, ReadingRules)
         const char* name;
         const char* document;
         std::function<void(Snapshot&)> expectedChange; // applied to the state before
+        bool applied = true; // a document that is read loads the default pattern unless it has one
     };
 
     const Case cases[] = {
@@ -107,11 +109,11 @@ TEST(StateDocument, ReadingRules)
              s.algorithm = 3;
          }},
         {"version 1 is ignored", R"(<Vorda-Preset version="1" key="7"><LinearParameters/></Vorda-Preset>)",
-         [](Snapshot&) {}},
+         [](Snapshot&) {}, false},
         {"version 3 is ignored", R"(<Vorda-Preset version="3" key="7"><LinearParameters/></Vorda-Preset>)",
-         [](Snapshot&) {}},
+         [](Snapshot&) {}, false},
         {"no version is ignored", R"(<Vorda-Preset key="7"><LinearParameters/></Vorda-Preset>)",
-         [](Snapshot&) {}},
+         [](Snapshot&) {}, false},
         {"empty children reset their values, missing algorithm is 0, missing key stays",
          R"(<Vorda-Preset version="2"><linearparameters/><SpiralParameters/><RandomParameters/></Vorda-Preset>)",
          [](Snapshot& s)
@@ -119,6 +121,7 @@ TEST(StateDocument, ReadingRules)
              s.linearDirection = 0;
              s.zigzag = false;
              s.restart = false;
+             s.order = 0;
              s.spiralDirection = 0;
              s.startPosition = 1;
              s.replace = false;
@@ -139,6 +142,7 @@ TEST(StateDocument, ReadingRules)
              s.linearDirection = 0;
              s.zigzag = false;
              s.restart = true;
+             s.order = 0;
              s.spiralDirection = 2;
              s.startPosition = 1;
          }},
@@ -165,6 +169,7 @@ TEST(StateDocument, ReadingRules)
              s.linearDirection = 0;
              s.zigzag = false;
              s.restart = false;
+             s.order = 0;
          }},
         {"unversioned, older algorithm 2 is Linear descending",
          R"(<VORDA-PARAMETERS key="99" algorithm="2"><LinearParameters direction="0" zigzag="1"/></VORDA-PARAMETERS>)",
@@ -193,7 +198,7 @@ TEST(StateDocument, ReadingRules)
          }},
         {"unversioned without attributes selects algorithm 0", R"(<VORDA-PARAMETERS/>)",
          [](Snapshot& s) { s.algorithm = 0; }},
-        {"unknown root", R"(<Other version="2" key="1" algorithm="3"/>)", [](Snapshot&) {}},
+        {"unknown root", R"(<Other version="2" key="1" algorithm="3"/>)", [](Snapshot&) {}, false},
     };
 
     for (const auto& c : cases)
@@ -202,6 +207,8 @@ TEST(StateDocument, ReadingRules)
         Base base;
         auto expected = base.before();
         c.expectedChange(expected);
+        if (c.applied)
+            expected.pattern = StepPattern{};
         restore(base.processor, blockFor(c.document));
         auto actual = Snapshot::of(base.processor);
         actual.parameters = expected.parameters; // parameter values are checked separately
