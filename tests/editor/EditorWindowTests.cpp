@@ -8,8 +8,9 @@ using EditorWindow = EditorFixture;
 
 TEST_F(EditorWindow, ThreePanelsFillTheFixedWindow)
 {
-    // 545 for the three panels above the "Pattern" box, which has its own tests.
-    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 620, 545 + 125));
+    // 545 for the three panels above the "Pattern" box and the step lane, which have their own
+    // tests.
+    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 620, 545 + 125 + 65));
     EXPECT_FALSE(editor->isResizable());
 
     EXPECT_EQ(editor->header.getBounds(), juce::Rectangle<int>(0, 0, 620, 50));

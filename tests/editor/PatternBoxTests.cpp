@@ -10,7 +10,7 @@ TEST_F(PatternBox, SitsBelowTheMainPanelWithItsThreeRows)
     auto& box = editor->patternBox;
     EXPECT_EQ(editor->getChildComponent(3), &box);
     EXPECT_EQ(box.getBounds(), juce::Rectangle<int>(5, 545, 610, PluginEditor::patternBoxHeight));
-    EXPECT_EQ(editor->getHeight() - box.getBottom(), 5);
+    EXPECT_EQ(editor->getHeight() - box.getBottom(), 5 + PluginEditor::stepLaneHeight + 5); // the step lane
     EXPECT_TRUE(box.framed);
     EXPECT_EQ(box.getText(), "Pattern");
 

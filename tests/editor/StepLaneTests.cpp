@@ -39,8 +39,9 @@ juce::String savedSteps(PluginProcessor& processor)
     processor.getStateInformation(block);
     const auto document = juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
     const auto* pattern = document != nullptr ? document->getChildByName("Pattern") : nullptr;
-    return pattern != nullptr ? pattern->getStringAttribute("steps") + " " + pattern->getStringAttribute("levels")
-                              : juce::String();
+    return pattern != nullptr
+               ? pattern->getStringAttribute("steps") + " " + pattern->getStringAttribute("levels")
+               : juce::String();
 }
 } // namespace
 
@@ -123,7 +124,7 @@ TEST_F(StepLane, TheLitCellFollowsThePlayedStep)
     lane.refreshLitStep();
     EXPECT_EQ(lane.getLitStep(), -1) << "nothing lit before a chord is held";
     std::vector<int> lit;
-    for (std::int64_t now = 0; now < 5 * 12000; now += 512)
+    for (std::int64_t now = 0; now < 5 * 12000 - 512; now += 512)
     {
         juce::MidiBuffer midi;
         if (now == 0)

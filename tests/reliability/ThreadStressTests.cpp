@@ -145,6 +145,7 @@ void setPlayableParameters(PluginProcessor& processor)
     auto& set = processor.getParameterSet();
     automate(*set.speed, set.speed->convertTo0to1(0.0f));
     automate(*set.speed_type, set.speed_type->convertTo0to1(float(int(SpeedType::note))));
+    set.pattern.set(StepPattern{}); // every step plays
 }
 
 /** Runs the message loop until everything posted before this call has been delivered. */

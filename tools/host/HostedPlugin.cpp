@@ -20,10 +20,10 @@ namespace testhost
 namespace
 {
 // The plug-in's own parameters come first, in this order; the wrapper's extras follow.
-const char* const parameterIdsInOrder[] = {"speed",      "gate",           "gate_range",   "probability",
-                                           "velocity",   "velocity_range", "timing_delay", "timing_advance",
-                                           "speed_type", "speed_bar",      "speed_msec",   "octaves",
-                                           "latch",      "swing"};
+const char* const parameterIdsInOrder[] = {
+    "speed",        "gate",           "gate_range",     "probability",     "velocity",   "velocity_range",
+    "timing_delay", "timing_advance", "speed_type",     "speed_bar",       "speed_msec", "octaves",
+    "latch",        "swing",          "pattern_length", "velocity_source", "channel"};
 
 // JUCE's LV2 wrapper keeps the plug-in's state block, in JUCE's base-64 text, as one string
 // property of the LV2 state; the host's state block is that state in Turtle.
