@@ -24,6 +24,7 @@ PatternComponent::PatternComponent(ParameterSet& parameterSet) : quillmark::BoxC
     octavesLabel.setText("Octaves", juce::dontSendNotification);
     octavesLabel.setTooltip(octavesTooltip);
     octavesSlider.setTooltip(octavesTooltip);
+    octavesSlider.setTitle("Octaves");
     octavesAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::octaves, octavesSlider);
     octavesRow.add(octavesLabel, 0, 0);
     octavesRow.add(octavesSlider, 0, 0);
@@ -31,6 +32,7 @@ PatternComponent::PatternComponent(ParameterSet& parameterSet) : quillmark::BoxC
     swingLabel.setText("Swing", juce::dontSendNotification);
     swingLabel.setTooltip(swingTooltip);
     swingSlider.setTooltip(swingTooltip);
+    swingSlider.setTitle("Swing");
     swingAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::swing, swingSlider);
     // The text box shows the number and the slider adds the unit, as the other percentage rows
     // do; typed text loses the suffix before the parameter reads it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterSlider.h"
 #include "widgets/BoxComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,12 +29,12 @@ public:
     // Rows in layout order; each attachment follows its control so it is destroyed first.
     quillmark::BoxComponent octavesRow;
     juce::Label octavesLabel;
-    juce::Slider octavesSlider;
+    ParameterSlider octavesSlider;
     std::unique_ptr<SliderAttachment> octavesAttachment;
 
     quillmark::BoxComponent swingRow;
     juce::Label swingLabel;
-    juce::Slider swingSlider;
+    ParameterSlider swingSlider;
     std::unique_ptr<SliderAttachment> swingAttachment;
 
     quillmark::BoxComponent latchRow;

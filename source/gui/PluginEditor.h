@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlgorithmComponent.h"
+#include "FocusRingComponent.h"
 #include "HeaderComponent.h"
 #include "PatternComponent.h"
 #include "PropertyComponent.h"
@@ -14,7 +15,8 @@ class PluginProcessor;
 
 /** The plug-in's window: the header, the algorithm band, the main parameter panel and the
     "Pattern" box, stacked in a fixed window of `width` x `height`. Every control is bound to the processor's
-    parameters and settings, so the window keeps no state of its own. */
+    parameters and settings, so the window keeps no state of its own. A ring over the panels
+    shows which control has keyboard focus. */
 class PluginEditor final : public juce::AudioProcessorEditor
 {
 public:
@@ -29,10 +31,16 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
+    /** The framework's default look-and-feel, with the colours of selected segments and
+        slider tracks raised to a readable contrast; declared first, so it outlives every
+        component that draws with it. */
+    juce::LookAndFeel_V4 lookAndFeel;
+
     HeaderComponent header;
     AlgorithmComponent algorithmPanel;
     PropertyComponent mainPanel;
     PatternComponent patternBox;
+    FocusRingComponent focusRing{*this};
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)

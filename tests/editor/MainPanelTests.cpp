@@ -94,7 +94,7 @@ TEST_F(MainPanel, EachRowIsBoundToItsParameterWithItsTextsAndSuffix)
 
     for (auto* slider : {&panel.noteSpeedSlider, &panel.barSpeedSlider, &panel.msecSpeedSlider})
         EXPECT_FALSE(slider->getTooltip().isEmpty());
-    EXPECT_TRUE(panel.speedTypeChoice.getTooltip().isEmpty());
+    EXPECT_FALSE(panel.speedTypeChoice.getTooltip().isEmpty());
     EXPECT_EQ(panel.noteSpeedSlider.getTextFromValue(8), "1/8");
     EXPECT_EQ(panel.barSpeedSlider.getMaximum(), 32);
     EXPECT_EQ(panel.msecSpeedSlider.getMaximum(), 1000);
