@@ -1,5 +1,7 @@
 #include "FocusRingComponent.h"
 
+#include "widgets/BoxComponent.h"
+
 namespace noteweft
 {
 
@@ -33,7 +35,15 @@ juce::Rectangle<int> FocusRingComponent::getRingArea() const
     auto* control = getRingTarget();
     if (control == nullptr)
         return {};
-    return getLocalArea(control, focusedPartOf(*control)).expanded(ringGap + ringThickness);
+    auto area = getLocalArea(control, focusedPartOf(*control)).expanded(ringGap + ringThickness);
+
+    // A control at the edge of a framed box would have its ring drawn over the frame, where
+    // it is lost: the ring stays inside the frame.
+    for (auto* ancestor = control->getParentComponent(); ancestor != nullptr && ancestor != &editor;
+         ancestor = ancestor->getParentComponent())
+        if (auto* box = dynamic_cast<quillmark::BoxComponent*>(ancestor); box != nullptr && box->framed)
+            area = area.getIntersection(getLocalArea(box, box->getContentArea()));
+    return area;
 }
 
 juce::Colour FocusRingComponent::getRingColour() const

@@ -25,7 +25,8 @@ public:
 
     /** The control the ring is drawn around, or nullptr while none is. */
     juce::Component* getRingTarget() const noexcept;
-    /** The ring's outer edge in this overlay's coordinates (empty while none is drawn). */
+    /** The ring's outer edge in this overlay's coordinates (empty while none is drawn): a
+        little outside the control, but never over the frame of a box around it. */
     juce::Rectangle<int> getRingArea() const;
 
     /** The ring's colour: the look-and-feel's accent, which contrasts with the editor's
