@@ -20,7 +20,8 @@ SpiralAlgoOptionsComponent::SpiralAlgoOptionsComponent(SpiralParameters& spiralP
     : settings(spiralParameters)
 {
     topButton.setButtonText("Top");
-    topButton.setTooltip("An inward spiral starts from the highest held note.");
+    topButton.setTooltip(
+        "Spiral from the top: inward figures start at the highest held note, outward ones end there.");
     topButton.setClickingTogglesState(true);
     topButton.setRadioGroupId(startPositionRadioGroup);
     topButton.setConnectedEdges(juce::Button::ConnectedOnRight);
@@ -30,7 +31,8 @@ SpiralAlgoOptionsComponent::SpiralAlgoOptionsComponent(SpiralParameters& spiralP
     { settings.start_position.getValue() = static_cast<std::int32_t>(topButton.getToggleState() ? 1 : 0); };
 
     bottomButton.setButtonText("Bottom");
-    bottomButton.setTooltip("An inward spiral starts from the lowest held note.");
+    bottomButton.setTooltip(
+        "Spiral from the bottom: inward figures start at the lowest held note, outward ones end there.");
     bottomButton.setClickingTogglesState(true);
     bottomButton.setRadioGroupId(startPositionRadioGroup);
     bottomButton.setConnectedEdges(juce::Button::ConnectedOnLeft);
