@@ -26,6 +26,18 @@ AlgoChoiceComponent::AlgoChoiceComponent() : juce::ChoicePropertyComponent("Algo
         indexByAlgorithm.emplace(offeredAlgorithms()[i].value, static_cast<std::int32_t>(i));
 
     refresh();
+
+    // The framework names a combo box after its selected item, so the name of the choice
+    // goes on the property around it.
+    const juce::String tooltip("The order in which the held notes are played: Random, Linear (up or down) "
+                               "or Spiral (between the ends of the chord).");
+    setTitle("Algorithm");
+    setTooltip(tooltip);
+    if (auto* box = dynamic_cast<juce::ComboBox*>(getChildComponent(0)))
+    {
+        box->setTitle("Algorithm");
+        box->setTooltip(tooltip);
+    }
 }
 
 AlgoChoiceComponent::~AlgoChoiceComponent() = default;

@@ -1,6 +1,6 @@
 #include "HeaderComponent.h"
 
-#include "AboutText.h"
+#include "AboutComponent.h"
 
 namespace noteweft
 {
@@ -15,6 +15,8 @@ HeaderComponent::HeaderComponent()
     menuButton.setButtonText("menu");
     menuButton.changeWidthToFitText();
     menuButton.setTriggeredOnMouseDown(true);
+    menuButton.setTitle("Menu");
+    menuButton.setTooltip("Open the menu.");
     menuButton.onClick = [this] { showMenu(); };
     addAndMakeVisible(menuButton);
 }
@@ -49,14 +51,8 @@ void HeaderComponent::menuClosed(int chosenItemId)
 
 void HeaderComponent::showAboutDialog()
 {
-    auto text = std::make_unique<juce::TextEditor>(juce::String());
-    text->setMultiLine(true, true);
-    text->setText(getAboutText(), false);
-    text->setReadOnly(true);
-    text->setSize(600, 400);
-
     juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned(text.release());
+    options.content.setOwned(new AboutComponent());
     options.dialogTitle = "ABOUT " + juce::String(JucePlugin_Name).toUpperCase();
     options.launchAsync();
 }

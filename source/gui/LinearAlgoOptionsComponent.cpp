@@ -18,6 +18,7 @@ LinearAlgoOptionsComponent::LinearAlgoOptionsComponent(LinearParameters& linearP
     : settings(linearParameters)
 {
     upButton.setButtonText("Up");
+    upButton.setTooltip("Play the held notes from the lowest to the highest.");
     upButton.setClickingTogglesState(true);
     upButton.setRadioGroupId(directionRadioGroup);
     upButton.setConnectedEdges(juce::Button::ConnectedOnRight);
@@ -28,12 +29,15 @@ LinearAlgoOptionsComponent::LinearAlgoOptionsComponent(LinearParameters& linearP
     { settings.direction.getValue() = static_cast<std::int32_t>(upButton.getToggleState() ? 0 : 1); };
 
     downButton.setButtonText("Down");
+    downButton.setTooltip("Play the held notes from the highest to the lowest.");
     downButton.setClickingTogglesState(true);
     downButton.setRadioGroupId(directionRadioGroup);
     downButton.setConnectedEdges(juce::Button::ConnectedOnLeft);
     addAndMakeVisible(downButton);
 
     zigzagToggle.setButtonText("Zigzag");
+    zigzagToggle.setTooltip("Turn back at the ends of the chord instead of starting again: up then down "
+                            "(or down then up).");
     addAndMakeVisible(zigzagToggle);
     zigzagToggle.onClick = [this] { settings.zigzag.getValue() = zigzagToggle.getToggleState(); };
 

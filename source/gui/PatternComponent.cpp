@@ -26,6 +26,7 @@ PatternComponent::PatternComponent(ParameterSet& parameterSet) : quillmark::BoxC
     octavesLabel.setText("Octaves", juce::dontSendNotification);
     octavesLabel.setTooltip(octavesTooltip);
     octavesSlider.setTooltip(octavesTooltip);
+    octavesSlider.setTitle("Octaves");
     octavesAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::octaves, octavesSlider);
     octavesRow.add(octavesLabel, 0, 0);
     octavesRow.add(octavesSlider, 0, 0);
@@ -33,6 +34,7 @@ PatternComponent::PatternComponent(ParameterSet& parameterSet) : quillmark::BoxC
     swingLabel.setText("Swing", juce::dontSendNotification);
     swingLabel.setTooltip(swingTooltip);
     swingSlider.setTooltip(swingTooltip);
+    swingSlider.setTitle("Swing");
     swingAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::swing, swingSlider);
     // The text box shows the number and the slider adds the unit, as the other percentage rows
     // do; typed text loses the suffix before the parameter reads it.
@@ -52,6 +54,7 @@ PatternComponent::PatternComponent(ParameterSet& parameterSet) : quillmark::BoxC
     channelSlider.setSliderStyle(juce::Slider::IncDecButtons);
     channelSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 40, 20);
     channelSlider.setTooltip(channelTooltip);
+    channelSlider.setTitle("MIDI channel");
     channelAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::channel, channelSlider);
     latchRow.add(channelLabel, 0, 0);
     latchRow.add(channelSlider, 0, 0);

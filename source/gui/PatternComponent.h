@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterSlider.h"
 #include "widgets/BoxComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,19 +29,19 @@ public:
     // Rows in layout order; each attachment follows its control so it is destroyed first.
     quillmark::BoxComponent octavesRow;
     juce::Label octavesLabel;
-    juce::Slider octavesSlider;
+    ParameterSlider octavesSlider;
     std::unique_ptr<SliderAttachment> octavesAttachment;
 
     quillmark::BoxComponent swingRow;
     juce::Label swingLabel;
-    juce::Slider swingSlider;
+    ParameterSlider swingSlider;
     std::unique_ptr<SliderAttachment> swingAttachment;
 
     quillmark::BoxComponent latchRow; // also holds the output channel
     juce::ToggleButton latchToggle;
     std::unique_ptr<ButtonAttachment> latchAttachment;
     juce::Label channelLabel;
-    juce::Slider channelSlider;
+    ParameterSlider channelSlider;
     std::unique_ptr<SliderAttachment> channelAttachment;
 
 private:

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "EditorColours.h"
 #include "PluginProcessor.h"
 
 namespace noteweft
@@ -11,15 +12,26 @@ PluginEditor::PluginEditor(PluginProcessor& owner)
       stepLane(owner.getParameterSet().getTree(), owner.getParameterSet().pattern,
                [&owner] { return owner.getPatternStepNow(); })
 {
+    // Set before the panels become children, so their widgets are not rebuilt for it; they
+    // read the colours from it whenever they paint.
+    raiseControlContrast(lookAndFeel);
+    setLookAndFeel(&lookAndFeel);
+
     addAndMakeVisible(header);
     addAndMakeVisible(algorithmPanel);
     addAndMakeVisible(mainPanel);
     addAndMakeVisible(patternBox);
     addAndMakeVisible(stepLane);
+    addAndMakeVisible(focusRing);
+    addKeyListener(&focusRing);
     setSize(width, height);
 }
 
-PluginEditor::~PluginEditor() = default;
+PluginEditor::~PluginEditor()
+{
+    removeKeyListener(&focusRing);
+    setLookAndFeel(nullptr);
+}
 
 void PluginEditor::paint(juce::Graphics& g)
 {
@@ -40,5 +52,6 @@ void PluginEditor::resized()
     column.items.add(juce::FlexItem(610.0f, float(stepLaneHeight), stepLane)
                          .withMargin(juce::FlexItem::Margin(0.0f, 5.0f, 5.0f, 5.0f)));
     column.performLayout(getLocalBounds());
+    focusRing.setBounds(getLocalBounds());
 }
 } // namespace noteweft

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlgorithmComponent.h"
+#include "FocusRingComponent.h"
 #include "HeaderComponent.h"
 #include "PatternComponent.h"
 #include "PropertyComponent.h"
@@ -14,8 +15,9 @@ namespace noteweft
 class PluginProcessor;
 
 /** The plug-in's window: the header, the algorithm band, the main parameter panel, the
-    "Pattern" box and the step lane, stacked in a fixed window of `width` x `height`. Every control is bound
-   to the processor's parameters and settings, so the window keeps no state of its own. */
+    "Pattern" box and the step lane, stacked in a fixed window of `width` x `height`. Every
+    control is bound to the processor's parameters and settings, so the window keeps no state
+    of its own. A ring over the panels shows which control has keyboard focus. */
 class PluginEditor final : public juce::AudioProcessorEditor
 {
 public:
@@ -31,11 +33,17 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
+    /** The framework's default look-and-feel, with the colours of selected segments and
+        slider tracks raised to a readable contrast; declared first, so it outlives every
+        component that draws with it. */
+    juce::LookAndFeel_V4 lookAndFeel;
+
     HeaderComponent header;
     AlgorithmComponent algorithmPanel;
     PropertyComponent mainPanel;
     PatternComponent patternBox;
     StepLaneComponent stepLane;
+    FocusRingComponent focusRing{*this};
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)

@@ -98,6 +98,22 @@ PropertyComponent::PropertyComponent(ParameterSet& parameterSet) : parameters(pa
     { velocitySlider.setEnabled(static_cast<int>(value.getValue()) == 0); };
     velocitySourceListener.valueChanged(velocitySourceValue);
     velocitySourceValue.addListener(&velocitySourceListener);
+    // Names for assistive technology, where a row's label alone would repeat ("Range") or
+    // is missing (the speed sliders).
+    const std::pair<juce::Slider*, const char*> sliderNames[] = {
+        {&noteSpeedSlider, "Speed (note value)"},
+        {&barSpeedSlider, "Speed (notes per bar)"},
+        {&msecSpeedSlider, "Speed (milliseconds)"},
+        {&probabilitySlider, "Probability"},
+        {&gateSlider, "Gate"},
+        {&gateRangeSlider, "Gate range"},
+        {&velocitySlider, "Velocity"},
+        {&velocityRangeSlider, "Velocity range"},
+        {&advanceSlider, "Timing advance"},
+        {&delaySlider, "Timing delay"},
+    };
+    for (const auto& [slider, name] : sliderNames)
+        slider->setTitle(name);
 
     // The group boxes take their rows as plain children: rows carry no margins.
     gateBox.addAndMakeVisible(gateRow);

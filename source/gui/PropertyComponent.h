@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterSlider.h"
 #include "SpeedTypeChoiceComponent.h"
 #include "widgets/BoxComponent.h"
 #include "widgets/OverlayComponent.h"
@@ -41,27 +42,27 @@ public:
     quillmark::BoxComponent speedBox{quillmark::horizontal};
     SpeedTypeChoiceComponent speedTypeChoice;
     OverlayComponent<juce::Slider> speedSliders;
-    juce::Slider noteSpeedSlider, barSpeedSlider, msecSpeedSlider;
+    ParameterSlider noteSpeedSlider, barSpeedSlider, msecSpeedSlider;
     std::unique_ptr<SliderAttachment> noteSpeedAttachment, barSpeedAttachment, msecSpeedAttachment;
     quillmark::ValueListener speedTypeListener;
 
     juce::Label probabilityLabel;
-    juce::Slider probabilitySlider;
+    ParameterSlider probabilitySlider;
     std::unique_ptr<SliderAttachment> probabilityAttachment;
 
     quillmark::BoxComponent gateRow;
     juce::Label gateLabel;
-    juce::Slider gateSlider;
+    ParameterSlider gateSlider;
     std::unique_ptr<SliderAttachment> gateAttachment;
 
     quillmark::BoxComponent gateRangeRow;
     juce::Label gateRangeLabel;
-    juce::Slider gateRangeSlider;
+    ParameterSlider gateRangeSlider;
     std::unique_ptr<SliderAttachment> gateRangeAttachment;
 
     quillmark::BoxComponent velocityRow;
     juce::Label velocityLabel;
-    juce::Slider velocitySlider;
+    ParameterSlider velocitySlider;
     std::unique_ptr<SliderAttachment> velocityAttachment;
     juce::ComboBox velocitySourceChoice; // "Slider" or "Keys"
     std::unique_ptr<ComboBoxAttachment> velocitySourceAttachment;
@@ -70,17 +71,17 @@ public:
 
     quillmark::BoxComponent velocityRangeRow;
     juce::Label velocityRangeLabel;
-    juce::Slider velocityRangeSlider;
+    ParameterSlider velocityRangeSlider;
     std::unique_ptr<SliderAttachment> velocityRangeAttachment;
 
     quillmark::BoxComponent advanceRow;
     juce::Label advanceLabel;
-    juce::Slider advanceSlider;
+    ParameterSlider advanceSlider;
     std::unique_ptr<SliderAttachment> advanceAttachment;
 
     quillmark::BoxComponent delayRow;
     juce::Label delayLabel;
-    juce::Slider delaySlider;
+    ParameterSlider delaySlider;
     std::unique_ptr<SliderAttachment> delayAttachment;
 
     quillmark::BoxComponent gateBox{quillmark::vertical};

@@ -21,6 +21,12 @@ RandomAlgoOptionsComponent::RandomAlgoOptionsComponent(ParameterSet& parameterSe
     addAndMakeVisible(keyLabel);
     keyLabel.getTextValue().referTo(keyText);
     showKey();
+    keyLabel.setTitle("Seed");
+    keyLabel.setTooltip(
+        "The seed in hexadecimal. Click to type or paste one (1 to 16 hexadecimal digits) "
+        "to play a pattern again; right-click to copy it or to go back to the previous seed.");
+    keyLabel.onTextEdited = [this](const juce::String& text) { useTypedKey(text); };
+    keyLabel.onContextMenu = [this] { showSeedMenu(); };
 
     seedLabel.setText("Seed", juce::dontSendNotification);
     seedLabel.setTooltip("The number used to initialize the random number generator that "
@@ -28,7 +34,15 @@ RandomAlgoOptionsComponent::RandomAlgoOptionsComponent(ParameterSet& parameterSe
     addAndMakeVisible(seedLabel);
 
     newSeedButton.setButtonText("New Seed");
-    newSeedButton.onClick = [this] { parameters.newRandomKey(); };
+    newSeedButton.setTooltip("Pick a new random seed, so that the random choices change. Right-click the "
+                             "seed to go back to the previous one.");
+    newSeedButton.onClick = [this]
+    {
+        const auto keyBefore = currentKey();
+        parameters.newRandomKey();
+        if (currentKey() != keyBefore)
+            previousKey = keyBefore;
+    };
     addAndMakeVisible(newSeedButton);
 
     replaceToggle.setButtonText("Replace");
@@ -56,9 +70,76 @@ juce::String RandomAlgoOptionsComponent::formatKey(std::int64_t key)
     return juce::String::toHexString(static_cast<juce::int64>(key));
 }
 
+std::int64_t RandomAlgoOptionsComponent::currentKey() const
+{
+    return parameters.randomParameters.key.load();
+}
+
 void RandomAlgoOptionsComponent::showKey()
 {
     keyText = formatKey(static_cast<juce::int64>(keyValue.getValue()));
+}
+
+void RandomAlgoOptionsComponent::changeKey(std::int64_t newKey)
+{
+    const auto keyBefore = currentKey();
+    if (newKey != keyBefore)
+    {
+        previousKey = keyBefore;
+        keyValue = static_cast<juce::int64>(newKey);
+    }
+}
+
+void RandomAlgoOptionsComponent::useTypedKey(const juce::String& text)
+{
+    if (const auto key = SeedFieldComponent::parseKey(text))
+        changeKey(*key);
+    // The field holds what was typed until it shows the key again: the same key in its
+    // usual form, or the unchanged key after text that names none.
+    showKey();
+}
+
+juce::PopupMenu RandomAlgoOptionsComponent::createSeedMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem(copySeedItem, "Copy Seed");
+    menu.addItem(pasteSeedItem, "Paste Seed");
+    menu.addSeparator();
+    if (previousKey)
+        menu.addItem(previousSeedItem, "Previous Seed (" + formatKey(*previousKey) + ")");
+    else
+        menu.addItem(previousSeedItem, "Previous Seed", false);
+    return menu;
+}
+
+void RandomAlgoOptionsComponent::seedMenuItemChosen(int itemId)
+{
+    switch (itemId)
+    {
+    case copySeedItem:
+        juce::SystemClipboard::copyTextToClipboard(formatKey(currentKey()));
+        break;
+    case pasteSeedItem:
+        useTypedKey(juce::SystemClipboard::getTextFromClipboard());
+        break;
+    case previousSeedItem:
+        if (previousKey)
+            changeKey(*previousKey); // the key it replaces becomes the previous one: a swap
+        break;
+    default:
+        break;
+    }
+}
+
+void RandomAlgoOptionsComponent::showSeedMenu()
+{
+    createSeedMenu().showMenuAsync(
+        juce::PopupMenu::Options().withTargetComponent(&keyLabel),
+        [safeThis = juce::Component::SafePointer<RandomAlgoOptionsComponent>(this)](int result)
+        {
+            if (safeThis != nullptr)
+                safeThis->seedMenuItemChosen(result);
+        });
 }
 
 void RandomAlgoOptionsComponent::paint(juce::Graphics& g)

@@ -18,6 +18,18 @@ SpeedTypeChoiceComponent::SpeedTypeChoiceComponent() : juce::ChoicePropertyCompo
 
     listener.onChange = [this](juce::Value&) { refresh(); };
     refresh();
+
+    // The framework names a combo box after its selected item, so the name of the choice
+    // goes on the property around it.
+    const juce::String tooltip("What the speed is set in: a note value, a number of notes per bar, or "
+                               "milliseconds.");
+    setTitle("Speed type");
+    setTooltip(tooltip);
+    if (auto* box = dynamic_cast<juce::ComboBox*>(getChildComponent(0)))
+    {
+        box->setTitle("Speed type");
+        box->setTooltip(tooltip);
+    }
 }
 
 SpeedTypeChoiceComponent::~SpeedTypeChoiceComponent() = default;

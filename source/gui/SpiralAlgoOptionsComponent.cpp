@@ -20,6 +20,8 @@ SpiralAlgoOptionsComponent::SpiralAlgoOptionsComponent(SpiralParameters& spiralP
     : settings(spiralParameters)
 {
     topButton.setButtonText("Top");
+    topButton.setTooltip(
+        "Spiral from the top: inward figures start at the highest held note, outward ones end there.");
     topButton.setClickingTogglesState(true);
     topButton.setRadioGroupId(startPositionRadioGroup);
     topButton.setConnectedEdges(juce::Button::ConnectedOnRight);
@@ -29,18 +31,31 @@ SpiralAlgoOptionsComponent::SpiralAlgoOptionsComponent(SpiralParameters& spiralP
     { settings.start_position.getValue() = static_cast<std::int32_t>(topButton.getToggleState() ? 1 : 0); };
 
     bottomButton.setButtonText("Bottom");
+    bottomButton.setTooltip(
+        "Spiral from the bottom: inward figures start at the lowest held note, outward ones end there.");
     bottomButton.setClickingTogglesState(true);
     bottomButton.setRadioGroupId(startPositionRadioGroup);
     bottomButton.setConnectedEdges(juce::Button::ConnectedOnLeft);
     addAndMakeVisible(bottomButton);
 
     directionGroup.setRadioGroupId(directionRadioGroup);
-    const std::array<std::pair<juce::TextButton*, const char*>, 4> directions{
-        {{&inButton, "In"}, {&outButton, "Out"}, {&inOutButton, "InOut"}, {&outInButton, "OutIn"}}};
+    struct Direction
+    {
+        juce::TextButton* button;
+        const char* text;
+        const char* tooltip;
+    };
+    const std::array<Direction, 4> directions{{
+        {&inButton, "In", "Alternate between the ends of the chord, from the outside towards the middle."},
+        {&outButton, "Out", "Alternate between the ends of the chord, from the middle outwards."},
+        {&inOutButton, "InOut", "Spiral inwards to the middle, then back outwards."},
+        {&outInButton, "OutIn", "Spiral outwards from the middle, then back inwards."},
+    }};
     for (std::size_t i = 0; i < directions.size(); ++i)
     {
-        auto& [button, text] = directions[i];
+        const auto& [button, text, tooltip] = directions[i];
         button->setButtonText(text);
+        button->setTooltip(tooltip);
         button->onClick = [this, direction = static_cast<std::int32_t>(i)]
         { settings.direction.getValue() = direction; };
         directionGroup.add(*button);

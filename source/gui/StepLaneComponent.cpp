@@ -57,6 +57,7 @@ StepLaneComponent::StepLaneComponent(juce::AudioProcessorValueTreeState& tree, P
     lengthSlider.setSliderStyle(juce::Slider::IncDecButtons);
     lengthSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 36, 20);
     lengthSlider.setTooltip(lengthTooltip);
+    lengthSlider.setTitle("Pattern steps");
     lengthAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::patternLength, lengthSlider);
     addAndMakeVisible(lengthLabel);
     addAndMakeVisible(lengthSlider);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterSlider.h"
 #include "StepPattern.h"
 #include "widgets/ValueListener.h"
 
@@ -62,7 +63,7 @@ public:
     void showMenu(int cellIndex);
 
     juce::Label lengthLabel;
-    juce::Slider lengthSlider;
+    ParameterSlider lengthSlider;
     std::unique_ptr<SliderAttachment> lengthAttachment;
     std::array<std::unique_ptr<Cell>, StepPattern::maximumLength> cells;
 

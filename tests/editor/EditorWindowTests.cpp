@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "gui/AboutComponent.h"
 #include "gui/AboutText.h"
 
 namespace noteweft
@@ -55,38 +56,6 @@ TEST_F(EditorWindow, MenuDismissedWithoutChoiceOpensNothing)
     EXPECT_EQ(juce::TopLevelWindow::getNumTopLevelWindows(), 0);
 }
 
-// The menu and the About dialog are windows of their own and need a display; the Xvfb
-// check runs these.
-class EditorOnDesktop : public EditorFixture
-{
-protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "no display";
-        EditorFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
-            if (auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
-                dialog->exitModalState(0);
-        pumpMessages(100);
-        EditorFixture::TearDown();
-    }
-
-    static juce::Array<juce::DialogWindow*> openDialogs()
-    {
-        juce::Array<juce::DialogWindow*> dialogs;
-        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-            if (auto* dialog = dynamic_cast<juce::DialogWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
-                dialogs.add(dialog);
-        return dialogs;
-    }
-};
-
 TEST_F(EditorOnDesktop, MenuOpensOnMouseDownAndComesBackWhenDismissed)
 {
     auto& button = editor->header.menuButton;
@@ -114,12 +83,31 @@ TEST_F(EditorOnDesktop, ChoosingAboutTwiceOpensTwoReadOnlyDialogs)
     for (auto* dialog : openDialogs())
     {
         EXPECT_EQ(dialog->getName(), "ABOUT NOTEWEFT");
-        auto* text = dynamic_cast<juce::TextEditor*>(dialog->getContentComponent());
-        ASSERT_NE(text, nullptr);
-        EXPECT_TRUE(text->isReadOnly());
-        EXPECT_TRUE(text->isMultiLine());
-        EXPECT_EQ(text->getText(), getAboutText());
+        auto* about = dynamic_cast<AboutComponent*>(dialog->getContentComponent());
+        ASSERT_NE(about, nullptr);
+        EXPECT_TRUE(about->text.isReadOnly());
+        EXPECT_TRUE(about->text.isMultiLine());
+        EXPECT_EQ(about->text.getText(), getAboutText());
+        EXPECT_EQ(about->text.getBounds(), about->getLocalBounds().withHeight(400));
     }
     EXPECT_TRUE(editor->header.menuButton.isEnabled());
+}
+
+TEST_F(EditorOnDesktop, AboutDialogClosesWithItsCloseButton)
+{
+    editor->header.menuClosed(HeaderComponent::aboutItemId);
+    ASSERT_TRUE(pumpUntil([] { return openDialogs().size() == 1; }));
+    auto* about = dynamic_cast<AboutComponent*>(openDialogs().getFirst()->getContentComponent());
+    ASSERT_NE(about, nullptr);
+
+    // Below the text, inside the dialog's content, and named for what it does.
+    auto& close = about->closeButton;
+    EXPECT_TRUE(close.isShowing());
+    EXPECT_GE(close.getY(), about->text.getBottom());
+    EXPECT_TRUE(about->getLocalBounds().contains(close.getBounds()));
+    EXPECT_EQ(close.getButtonText(), "Close");
+
+    close.triggerClick();
+    EXPECT_TRUE(pumpUntil([] { return openDialogs().isEmpty(); }));
 }
 } // namespace noteweft

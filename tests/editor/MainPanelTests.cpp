@@ -94,7 +94,7 @@ TEST_F(MainPanel, EachRowIsBoundToItsParameterWithItsTextsAndSuffix)
 
     for (auto* slider : {&panel.noteSpeedSlider, &panel.barSpeedSlider, &panel.msecSpeedSlider})
         EXPECT_FALSE(slider->getTooltip().isEmpty());
-    EXPECT_TRUE(panel.speedTypeChoice.getTooltip().isEmpty());
+    EXPECT_FALSE(panel.speedTypeChoice.getTooltip().isEmpty());
     EXPECT_EQ(panel.noteSpeedSlider.getTextFromValue(8), "1/8");
     EXPECT_EQ(panel.barSpeedSlider.getMaximum(), 32);
     EXPECT_EQ(panel.msecSpeedSlider.getMaximum(), 1000);
@@ -155,5 +155,33 @@ TEST_F(MainPanel, SpeedTypeOutOfRangeKeepsTheSliderShown)
     panel.speedTypeChanged(3);
     panel.speedTypeChanged(-1);
     EXPECT_EQ(visibleSpeedSlider(panel), &panel.barSpeedSlider);
+}
+} // namespace noteweft
+
+namespace noteweft
+{
+TEST_F(MainPanel, ARightClickLeavesASliderAloneWhereALeftClickMovesIt)
+{
+    auto& slider = editor->mainPanel.gateSlider;
+    const double before = slider.getValue();
+    const auto track = slider.getLookAndFeel().getSliderLayout(slider).sliderBounds.toFloat();
+    const juce::Point<float> farAlong(track.getX() + track.getWidth() * 0.9f, track.getCentreY());
+    const juce::Point<float> furtherAlong(track.getX() + track.getWidth() * 0.95f, track.getCentreY());
+
+    // A right-click, a right-button drag and a right double-click.
+    const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    slider.mouseDown(mouseEventAt(slider, farAlong, right));
+    slider.mouseDrag(mouseEventAt(slider, furtherAlong, right));
+    slider.mouseUp(mouseEventAt(slider, furtherAlong, right));
+    slider.mouseDoubleClick(mouseEventAt(slider, farAlong, right, 2));
+    EXPECT_EQ(slider.getValue(), before);
+    pumpMessages();
+    EXPECT_FLOAT_EQ(settings().gate->get(), static_cast<float>(before));
+
+    // The same press with the left button moves it, so the point is on the track.
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    slider.mouseDown(mouseEventAt(slider, farAlong, left));
+    slider.mouseUp(mouseEventAt(slider, farAlong, left));
+    EXPECT_GT(slider.getValue(), before);
 }
 } // namespace noteweft

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace noteweft
 {
@@ -13,8 +14,13 @@ namespace
 constexpr int leftMargin = 44;
 constexpr int rightMargin = 12;
 constexpr int headerHeight = 28;
+constexpr int barNumberHeight = 14;
 constexpr int bottomMargin = 8;
+constexpr int narrowestImage = 560; // room for the caption beside the legend
+constexpr int legendWidth = 310;
+constexpr int velocityScaleWidth = 127; // a column for every velocity
 constexpr double widestRoll = 3600.0;
+constexpr float barNumberSpacing = 28.0f; // from one shown number to the next, at least
 
 const juce::Colour background(0xff1c1d22);
 const juce::Colour blackKeyRow(0xff17181c);
@@ -35,14 +41,39 @@ juce::Colour outputColour(int velocity)
     const float strength = juce::jlimit(0.0f, 1.0f, static_cast<float>(velocity) / 127.0f);
     return juce::Colour::fromHSV(0.08f, 0.9f, 0.3f + 0.7f * strength, 1.0f);
 }
+
+/** The start tick and length in ticks of every bar up to the end, following the time
+    signatures; with each bar its beat length, for the beat lines. */
+struct Bar
+{
+    double startTick;
+    double beatTicks;
+    int beats;
+};
+
+std::vector<Bar> barsOf(const TempoMap& tempoMap, double endTick)
+{
+    std::vector<Bar> bars;
+    const double ticksPerQuarter = tempoMap.getTicksPerQuarterNote();
+    double tick = 0.0;
+    while (tick <= endTick)
+    {
+        const auto signature = tempoMap.timeSignatureAtTick(tick);
+        const double beatTicks = ticksPerQuarter * 4.0 / signature.denominator;
+        bars.push_back({tick, beatTicks, signature.numerator});
+        tick += signature.numerator * beatTicks;
+    }
+    return bars;
+}
 } // namespace
 
-juce::Image draw(const RenderResult& result, const TempoMap& tempoMap, const juce::String& caption)
+Layout layOut(const RenderResult& result, const TempoMap& tempoMap)
 {
+    Layout layout;
     const double ticksPerQuarter = tempoMap.getTicksPerQuarterNote();
     const double quarters = std::max(1.0, result.endTick / ticksPerQuarter);
     const double pixelsPerQuarter = juce::jlimit(4.0, 48.0, widestRoll / quarters);
-    const double pixelsPerTick = pixelsPerQuarter / ticksPerQuarter;
+    layout.pixelsPerTick = pixelsPerQuarter / ticksPerQuarter;
 
     int lowest = 127;
     int highest = 0;
@@ -59,64 +90,115 @@ juce::Image draw(const RenderResult& result, const TempoMap& tempoMap, const juc
     }
     // At least two octaves, with a little room above and below.
     const int centre = (lowest + highest) / 2;
-    lowest = std::max(0, std::min(lowest - 2, centre - 12));
-    highest = std::min(127, std::max(highest + 2, centre + 12));
-    const int rows = highest - lowest + 1;
-    const int rowHeight = juce::jlimit(4, 12, 420 / rows);
+    layout.lowestNote = std::max(0, std::min(lowest - 2, centre - 12));
+    layout.highestNote = std::min(127, std::max(highest + 2, centre + 12));
+    const int rows = layout.highestNote - layout.lowestNote + 1;
+    layout.rowHeight = juce::jlimit(4, 12, 420 / rows);
 
     const int rollWidth = static_cast<int>(std::ceil(quarters * pixelsPerQuarter));
-    const int width = leftMargin + rollWidth + rightMargin;
-    const int height = headerHeight + rows * rowHeight + bottomMargin;
+    layout.width = std::max(narrowestImage, leftMargin + rollWidth + rightMargin);
+    layout.roll = {leftMargin, headerHeight + barNumberHeight, rollWidth, rows * layout.rowHeight};
+    layout.height = layout.roll.getBottom() + bottomMargin;
 
-    juce::Image image(juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    // A name at every C, centred on its row; rows of a few pixels still get one, in a box
+    // taller than the row (the Cs are an octave apart, so the boxes never meet).
+    for (int note = layout.lowestNote; note <= layout.highestNote; ++note)
+        if (note % 12 == 0)
+        {
+            const int rowCentre = layout.yAtNote(note) + layout.rowHeight / 2;
+            layout.noteLabels.push_back({juce::MidiMessage::getMidiNoteName(note, true, true, 4),
+                                         juce::Rectangle<int>(2, rowCentre - 7, leftMargin - 8, 14)});
+        }
+
+    // Bar numbers above the roll, each starting at its bar line. Where bars are narrow,
+    // every second (fourth, ...) bar is numbered, so the numbers never run into each other.
+    const auto bars = barsOf(tempoMap, result.endTick);
+    float narrowestBar = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < bars.size(); ++i)
+    {
+        layout.barLines.push_back(layout.xAtTick(bars[i].startTick));
+        const double barTicks = bars[i].beats * bars[i].beatTicks;
+        narrowestBar = std::min(narrowestBar, static_cast<float>(barTicks * layout.pixelsPerTick));
+    }
+    int numberEvery = 1;
+    while (numberEvery * narrowestBar < barNumberSpacing && numberEvery < (1 << 20))
+        numberEvery *= 2;
+    for (std::size_t i = 0; i < bars.size(); i += static_cast<std::size_t>(numberEvery))
+    {
+        const int x = static_cast<int>(layout.barLines[i]) + 2;
+        const int room = static_cast<int>(barNumberSpacing) - 2;
+        if (x + room > layout.roll.getRight() + rightMargin)
+            break;
+        layout.barNumbers.push_back({juce::String(static_cast<int>(i) + 1),
+                                     juce::Rectangle<int>(x, headerHeight, room, barNumberHeight)});
+    }
+
+    // The legend, at the right of the header: the input's colour, then the output's shades
+    // from velocity 1 to 127 between their numbers.
+    const int legendX = layout.width - rightMargin - legendWidth;
+    const int textY = 4;
+    const int textHeight = headerHeight - 8;
+    layout.legendLabels.push_back({"input", {legendX + 18, textY, 40, textHeight}});
+    layout.legendLabels.push_back({"velocity", {legendX + 66, textY, 55, textHeight}});
+    layout.legendLabels.push_back({"1", {legendX + 121, textY, 16, textHeight}});
+    layout.velocityScale = {legendX + 140, 9, velocityScaleWidth, 11};
+    layout.legendLabels.push_back({"127", {layout.velocityScale.getRight() + 4, textY, 30, textHeight}});
+    return layout;
+}
+
+juce::Image draw(const RenderResult& result, const TempoMap& tempoMap, const juce::String& caption)
+{
+    const auto layout = layOut(result, tempoMap);
+    const auto& roll = layout.roll;
+
+    juce::Image image(juce::Image::RGB, layout.width, layout.height, true, juce::SoftwareImageType());
     juce::Graphics g(image);
     g.fillAll(background);
 
-    auto xAt = [&](double tick) { return static_cast<float>(leftMargin + tick * pixelsPerTick); };
-    auto yAt = [&](int note) { return static_cast<float>(headerHeight + (highest - note) * rowHeight); };
-
-    for (int note = lowest; note <= highest; ++note)
+    const auto rowArea = [&](int note)
     {
+        return juce::Rectangle<float>(
+            static_cast<float>(roll.getX()), static_cast<float>(layout.yAtNote(note)),
+            static_cast<float>(roll.getWidth()), static_cast<float>(layout.rowHeight));
+    };
+    for (int note = layout.lowestNote; note <= layout.highestNote; ++note)
         if (isBlackKey(note))
         {
             g.setColour(blackKeyRow);
-            g.fillRect(juce::Rectangle<float>(static_cast<float>(leftMargin), yAt(note),
-                                              static_cast<float>(rollWidth), static_cast<float>(rowHeight)));
+            g.fillRect(rowArea(note));
         }
-        if (note % 12 == 0 && rowHeight >= 5)
-        {
-            g.setColour(labelText);
-            g.setFont(juce::Font(std::min(11.0f, static_cast<float>(rowHeight) + 3.0f)));
-            g.drawText(juce::MidiMessage::getMidiNoteName(note, true, true, 4), 2,
-                       static_cast<int>(yAt(note)) - 2, leftMargin - 6, rowHeight + 4,
-                       juce::Justification::centredRight);
-        }
-    }
 
-    // Bar and beat lines, following the time signatures.
-    const float top = static_cast<float>(headerHeight);
-    const float bottom = static_cast<float>(headerHeight + rows * rowHeight);
-    double tick = 0.0;
-    while (tick <= result.endTick)
-    {
-        const auto signature = tempoMap.timeSignatureAtTick(tick);
-        const double beatTicks = ticksPerQuarter * 4.0 / signature.denominator;
-        for (int beat = 0; beat < signature.numerator; ++beat)
+    g.setColour(labelText);
+    g.setFont(juce::Font(11.0f));
+    for (const auto& label : layout.noteLabels)
+        g.drawText(label.text, label.area, juce::Justification::centredRight);
+
+    // Bar and beat lines, following the time signatures, and the bar numbers above them.
+    const float top = static_cast<float>(roll.getY());
+    const float bottom = static_cast<float>(roll.getBottom());
+    for (const auto& bar : barsOf(tempoMap, result.endTick))
+        for (int beat = 0; beat < bar.beats; ++beat)
         {
-            const double beatTick = tick + beat * beatTicks;
+            const double beatTick = bar.startTick + beat * bar.beatTicks;
             if (beatTick > result.endTick)
                 break;
             g.setColour(beat == 0 ? barLine : beatLine);
-            g.drawVerticalLine(static_cast<int>(xAt(beatTick)), top, bottom);
+            g.drawVerticalLine(static_cast<int>(layout.xAtTick(beatTick)), top, bottom);
         }
-        tick += signature.numerator * beatTicks;
+    g.setColour(labelText);
+    g.setFont(juce::Font(10.0f));
+    for (const auto& number : layout.barNumbers)
+    {
+        g.drawVerticalLine(number.area.getX() - 2, static_cast<float>(number.area.getY() + 3), top);
+        g.drawText(number.text, number.area, juce::Justification::centredLeft, false);
     }
 
     auto spanRectangle = [&](const NoteSpan& span)
     {
-        const float x = xAt(span.startTick);
-        const float w = std::max(2.0f, xAt(span.endTick) - x);
-        return juce::Rectangle<float>(x, yAt(span.note), w, static_cast<float>(rowHeight));
+        const float x = layout.xAtTick(span.startTick);
+        const float w = std::max(2.0f, layout.xAtTick(span.endTick) - x);
+        return juce::Rectangle<float>(x, static_cast<float>(layout.yAtNote(span.note)), w,
+                                      static_cast<float>(layout.rowHeight));
     };
 
     for (const auto& span : result.inputNotes)
@@ -133,21 +215,23 @@ juce::Image draw(const RenderResult& result, const TempoMap& tempoMap, const juc
         g.fillRect(spanRectangle(span).reduced(0.5f, 0.5f));
     }
 
-    // Header: the caption and a small legend.
+    // Header: the caption, and the legend at its right.
+    const auto& scale = layout.velocityScale;
     g.setFont(juce::Font(13.0f));
     g.setColour(labelText);
-    g.drawText(caption, leftMargin, 4, std::max(0, width - leftMargin - 270), headerHeight - 8,
-               juce::Justification::centredLeft, true);
-    const int legendX = width - 260;
+    g.drawText(caption, leftMargin, 4, std::max(0, layout.legendLabels.front().area.getX() - 30 - leftMargin),
+               headerHeight - 8, juce::Justification::centredLeft, true);
     g.setColour(inputFill);
-    g.fillRect(legendX, 10, 14, 9);
+    g.fillRect(layout.legendLabels.front().area.getX() - 18, scale.getY() + 1, 14, scale.getHeight() - 2);
+    for (int x = 0; x < scale.getWidth(); ++x)
+    {
+        g.setColour(outputColour(1 + x));
+        g.fillRect(scale.getX() + x, scale.getY(), 1, scale.getHeight());
+    }
     g.setColour(labelText);
-    g.drawText("input", legendX + 18, 4, 50, headerHeight - 8, juce::Justification::centredLeft);
-    g.setColour(outputColour(127));
-    g.fillRect(legendX + 70, 10, 14, 9);
-    g.setColour(labelText);
-    g.drawText("output (shade: velocity)", legendX + 88, 4, 170, headerHeight - 8,
-               juce::Justification::centredLeft);
+    for (const auto& label : layout.legendLabels)
+        g.drawText(label.text, label.area,
+                   label.text == "1" ? juce::Justification::centredRight : juce::Justification::centredLeft);
     return image;
 }
 

@@ -52,7 +52,12 @@ void BoxComponent::resized()
         grid.items.add(item);
     }
 
-    grid.performLayout(groupContentArea(getLocalBounds(), framed, getText().isNotEmpty(), marginTop,
-                                        marginBottom, marginLeft, marginRight));
+    grid.performLayout(getContentArea());
+}
+
+juce::Rectangle<int> BoxComponent::getContentArea() const
+{
+    return groupContentArea(getLocalBounds(), framed, getText().isNotEmpty(), marginTop, marginBottom,
+                            marginLeft, marginRight);
 }
 } // namespace quillmark

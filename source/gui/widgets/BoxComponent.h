@@ -29,6 +29,9 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
+    /** Where the children are laid out: inside the frame and the margins. */
+    juce::Rectangle<int> getContentArea() const;
+
     /** Sizes of the tracks along the main axis, one per child, in child order. */
     juce::Array<juce::Grid::TrackInfo> tracks;
     int orientation = horizontal;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace noteweft
+{
+
+/** The editor's slider for a host parameter: a framework slider that Tab reaches (its arrow
+    keys then move the value), whose value box shows the slider's tooltip, and which leaves
+    its value alone on a right-click (or any click that asks for a context menu), where the
+    framework's slider would jump to the clicked point. */
+class ParameterSlider : public juce::Slider
+{
+public:
+    ParameterSlider();
+    ~ParameterSlider() override;
+
+    /** Sets the tooltip of the slider and of its value box. */
+    void setTooltip(const juce::String& newTooltip) override;
+
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
+
+private:
+    /** Set from a context-menu press to its release: the drag and release that follow it
+        are not the slider's either. */
+    bool ignoringPress = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ParameterSlider)
+};
+} // namespace noteweft
