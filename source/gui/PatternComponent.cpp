@@ -51,8 +51,6 @@ PatternComponent::PatternComponent(ParameterSet& parameterSet) : quillmark::BoxC
     channelLabel.setText("MIDI Channel", juce::dontSendNotification);
     channelLabel.setJustificationType(juce::Justification::centredRight);
     channelLabel.setTooltip(channelTooltip);
-    channelSlider.setSliderStyle(juce::Slider::IncDecButtons);
-    channelSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 40, 20);
     channelSlider.setTooltip(channelTooltip);
     channelSlider.setTitle("MIDI channel");
     channelAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::channel, channelSlider);

@@ -86,13 +86,12 @@ PropertyComponent::PropertyComponent(ParameterSet& parameterSet) : parameters(pa
     }
 
     // Where the velocity comes from; with "Keys" the slider has nothing to say and is dimmed.
-    velocitySourceChoice.addItemList({"Slider", "Keys"}, 1);
-    velocitySourceChoice.setTooltip("Where each note's velocity comes from: the Velocity slider, or the key "
-                                    "that holds the note (the range spreads around either)");
-    velocitySourceChoice.setTitle("Velocity From");
-    velocitySourceAttachment = std::make_unique<ComboBoxAttachment>(
-        parameters.getTree(), ParameterIDs::velocitySource, velocitySourceChoice);
-    velocityRow.add(velocitySourceChoice, 0, 0);
+    velocityFromKeysToggle.setButtonText("From Keys");
+    velocityFromKeysToggle.setTooltip("Takes each note's velocity from the key that holds it instead of the "
+                                      "slider; the range spreads around it");
+    velocitySourceAttachment = std::make_unique<ButtonAttachment>(
+        parameters.getTree(), ParameterIDs::velocitySource, velocityFromKeysToggle);
+    velocityRow.add(velocityFromKeysToggle, 0, 0);
     velocitySourceValue.referTo(parameters.getTree().getParameterAsValue(ParameterIDs::velocitySource));
     velocitySourceListener.onChange = [this](juce::Value& value)
     { velocitySlider.setEnabled(static_cast<int>(value.getValue()) == 0); };

@@ -23,7 +23,7 @@ class PropertyComponent : public juce::Component
 {
 public:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     explicit PropertyComponent(ParameterSet& parameterSet);
     ~PropertyComponent() override;
@@ -64,8 +64,8 @@ public:
     juce::Label velocityLabel;
     ParameterSlider velocitySlider;
     std::unique_ptr<SliderAttachment> velocityAttachment;
-    juce::ComboBox velocitySourceChoice; // "Slider" or "Keys"
-    std::unique_ptr<ComboBoxAttachment> velocitySourceAttachment;
+    juce::ToggleButton velocityFromKeysToggle; // "Velocity From": off "Slider", on "Keys"
+    std::unique_ptr<ButtonAttachment> velocitySourceAttachment;
     juce::Value velocitySourceValue;
     quillmark::ValueListener velocitySourceListener;
 

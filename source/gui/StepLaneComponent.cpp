@@ -54,8 +54,7 @@ StepLaneComponent::StepLaneComponent(juce::AudioProcessorValueTreeState& tree, P
 {
     lengthLabel.setText("Pattern Steps", juce::dontSendNotification);
     lengthLabel.setTooltip(lengthTooltip);
-    lengthSlider.setSliderStyle(juce::Slider::IncDecButtons);
-    lengthSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 36, 20);
+    lengthSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 28, 20);
     lengthSlider.setTooltip(lengthTooltip);
     lengthSlider.setTitle("Pattern steps");
     lengthAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::patternLength, lengthSlider);
