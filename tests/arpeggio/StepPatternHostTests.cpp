@@ -187,18 +187,8 @@ TEST(StepPatternHost, TheSameNotesAtAnyBlockSize)
             passage.input.push_back(off);
         renders.push_back(pairNotes(testhost::play(*arp.host, passage, blockSize)));
     }
-    const auto& reference = renders[0];
-    ASSERT_GT(reference.size(), 10u);
-    for (std::size_t r = 1; r < renders.size(); ++r)
-    {
-        ASSERT_EQ(renders[r].size(), reference.size());
-        for (std::size_t i = 0; i < reference.size(); ++i)
-        {
-            EXPECT_EQ(renders[r][i].note, reference[i].note) << "note " << i;
-            EXPECT_EQ(renders[r][i].velocity, reference[i].velocity) << "note " << i;
-            EXPECT_NEAR(double(renders[r][i].on), double(reference[i].on), 2.0) << "note " << i;
-            EXPECT_NEAR(double(renders[r][i].off), double(reference[i].off), 2.0) << "note " << i;
-        }
-    }
+    ASSERT_GT(renders[0].size(), 10u);
+    EXPECT_EQ(firstDifference(renders[0], renders[1], 2), "") << "blocks of 37";
+    EXPECT_EQ(firstDifference(renders[0], renders[2], 2), "") << "blocks of 4096";
 }
 } // namespace noteweft

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace noteweft
@@ -73,5 +74,26 @@ inline std::vector<std::int64_t> noteOnSamples(const std::vector<PlayedNote>& no
     for (const auto& note : notes)
         result.push_back(note.on);
     return result;
+}
+/** The first way `notes` differs from `reference` (count, pitch, velocity, or a note-on or
+    note-off more than `toleranceSamples` away), or an empty text when they agree. */
+inline std::string firstDifference(const std::vector<PlayedNote>& reference,
+                                   const std::vector<PlayedNote>& notes, std::int64_t toleranceSamples)
+{
+    if (notes.size() != reference.size())
+        return std::to_string(notes.size()) + " notes instead of " + std::to_string(reference.size());
+    const auto far = [&](std::int64_t a, std::int64_t b)
+    { return (a > b ? a - b : b - a) > toleranceSamples; };
+    for (std::size_t i = 0; i < notes.size(); ++i)
+    {
+        const auto& a = notes[i];
+        const auto& b = reference[i];
+        if (a.note != b.note || a.velocity != b.velocity || far(a.on, b.on) || far(a.off, b.off))
+            return "note " + std::to_string(i) + ": " + std::to_string(a.note) + "/" +
+                   std::to_string(a.velocity) + " at " + std::to_string(a.on) + ".." + std::to_string(a.off) +
+                   " instead of " + std::to_string(b.note) + "/" + std::to_string(b.velocity) + " at " +
+                   std::to_string(b.on) + ".." + std::to_string(b.off);
+    }
+    return {};
 }
 } // namespace noteweft
