@@ -1133,4 +1133,47 @@ TEST_F(RenderTest, PatternControlsAreSetByNumberOrDisplayText)
     EXPECT_NE(wrong.exitCode, 0);
     EXPECT_TRUE(wrong.output.contains("octaves must be from 1 to 4, not 5")) << wrong.output;
 }
+TEST_F(RenderTest, StepPatternAndPlayingFromTheKeysFromTheCommandLine)
+{
+    // C E G in eighths: "x - ~ x" over four steps (Pattern Steps becomes 4), levels 100 and 50.
+    const auto input = write("chord.mid", chordFile({{0, cMajor}}, bar));
+    const auto notes = notesIn(render(input, "out.mid",
+                                      {"--algorithm", "linear", "--tail", "0", "--pattern", "x - ~ x",
+                                       "--levels", "100,100,100,50", "--set", "channel=3"}));
+    ASSERT_EQ(notes.size(), 4u);
+    const double expectedTicks[] = {0.0, 3.0 * eighth, 4.0 * eighth, 7.0 * eighth};
+    const int expectedVelocities[] = {100, 50, 100, 50};
+    for (std::size_t i = 0; i < notes.size(); ++i)
+    {
+        EXPECT_EQ(notes[i].tick, expectedTicks[i]) << "note " << i;
+        EXPECT_EQ(notes[i].velocity, expectedVelocities[i]) << "note " << i;
+        EXPECT_EQ(notes[i].length, double(eighth)) << "a tie after a rest sounds nothing";
+    }
+
+    // --set pattern_length wins over the count of --pattern; --order played.
+    const auto played =
+        notesIn(render(write("played.mid", chordFile({{0, {67, 60, 64}}}, bar)), "played-out.mid",
+                       {"--order", "played", "--tail", "0", "--pattern", "x-", "--set", "pattern_length=1"}));
+    ASSERT_EQ(played.size(), 8u) << "one step of the pattern: every step plays";
+    for (std::size_t i = 0; i < played.size(); ++i)
+        EXPECT_EQ(played[i].note, std::vector<int>({67, 60, 64})[i % 3])
+            << "the order the keys came in, note " << i;
+
+    const auto out = path("x.mid").getFullPathName();
+    const std::pair<juce::StringArray, const char*> refused[] = {
+        {{"--pattern", "x o x"}, "--pattern: a step is x (play), - (rest) or ~ (tie), not 'o'"},
+        {{"--pattern", juce::String::repeatedString("x", 33)}, "--pattern: a pattern has at most 32 steps"},
+        {{"--levels", "100,0"}, "--levels: a level is a whole number from 1 to 100, not '0'"},
+        {{"--levels", "101"}, "--levels: a level is a whole number from 1 to 100, not '101'"},
+        {{"--order", "sideways"}, "--order"},
+    };
+    for (const auto& [options, message] : refused)
+    {
+        juce::StringArray arguments{input.getFullPathName(), "-o", out};
+        arguments.addArray(options);
+        const auto run = runRender(arguments, true);
+        EXPECT_NE(run.exitCode, 0) << options.joinIntoString(" ");
+        EXPECT_TRUE(run.output.contains(message)) << run.output;
+    }
+}
 } // namespace noteweft
