@@ -13,7 +13,7 @@ namespace
 {
 constexpr int leftMargin = 44;
 constexpr int rightMargin = 12;
-constexpr int headerHeight = 28;
+constexpr int headerHeight = 36; // room for a title of two lines
 constexpr int barNumberHeight = 14;
 constexpr int bottomMargin = 8;
 constexpr int narrowestImage = 560; // room for the caption beside the legend
@@ -219,8 +219,10 @@ juce::Image draw(const RenderResult& result, const TempoMap& tempoMap, const juc
     const auto& scale = layout.velocityScale;
     g.setFont(juce::Font(13.0f));
     g.setColour(labelText);
-    g.drawText(caption, leftMargin, 4, std::max(0, layout.legendLabels.front().area.getX() - 30 - leftMargin),
-               headerHeight - 8, juce::Justification::centredLeft, true);
+    // A long title (many settings away from their defaults) takes a second line, then shrinks.
+    g.drawFittedText(caption, leftMargin, 2,
+                     std::max(0, layout.legendLabels.front().area.getX() - 30 - leftMargin), headerHeight - 4,
+                     juce::Justification::centredLeft, 2, 0.7f);
     g.setColour(inputFill);
     g.fillRect(layout.legendLabels.front().area.getX() - 18, scale.getY() + 1, 14, scale.getHeight() - 2);
     for (int x = 0; x < scale.getWidth(); ++x)

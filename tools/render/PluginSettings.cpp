@@ -1,6 +1,8 @@
 #include "PluginSettings.h"
 
 #include "AlgorithmType.h"
+#include "ParameterIds.h"
+#include "StepPatternText.h"
 #include "SettingList.h"
 #include "StateDocument.h"
 
@@ -427,6 +429,30 @@ juce::String describeParameters(RenderPlugin& plugin)
     for (const auto& id : parameterIds())
         if (auto* parameter = plugin.findParameter(id))
             texts.add(id + "=" + parameter->getText(parameter->getValue(), 32));
+    return texts.joinIntoString(" ");
+}
+
+juce::String describeChangedSettings(RenderPlugin& plugin)
+{
+    juce::StringArray texts;
+    int patternLength = StepPattern::defaultLength;
+    for (const auto& id : parameterIds())
+        if (auto* parameter = plugin.findParameter(id))
+        {
+            if (id == ParameterIDs::patternLength)
+                patternLength = juce::roundToInt(1.0f + parameter->getValue() * float(StepPattern::maximumLength - 1));
+            if (parameter->getValue() != parameter->getDefaultValue())
+                texts.add(id + "=" + parameter->getText(parameter->getValue(), 32));
+        }
+    if (const auto document = currentDocument(plugin))
+        if (const auto* pattern = document->getChildByName(Names::patternElement))
+        {
+            const auto steps = pattern->getStringAttribute(Names::steps).substring(0, patternLength);
+            const StepPattern defaults;
+            if (steps != juce::String(StepPatternText::stepsText(defaults)).substring(0, patternLength) ||
+                pattern->getStringAttribute(Names::levels) != juce::String(StepPatternText::levelsText(defaults)))
+                texts.add("pattern " + steps);
+        }
     return texts.joinIntoString(" ");
 }
 

@@ -51,8 +51,12 @@ bool applyParameters(testhost::HostedPlugin& host,
 /** The note order, its options and the key, as the plug-in's state holds them now. */
 juce::String describeNoteOrder(RenderPlugin& plugin);
 
-/** The fourteen parameters as ID=VALUE texts, as the host shows them now. */
+/** The parameters as ID=VALUE texts, as the host shows them now. */
 juce::String describeParameters(RenderPlugin& plugin);
+
+/** What makes this render differ from one at the defaults: the parameters away from their
+    defaults (ID=VALUE) and the step pattern's steps in use, when they are not all "play". */
+juce::String describeChangedSettings(RenderPlugin& plugin);
 
 /** A table of the parameters: ID, name, default and the values they take. */
 juce::String listParameters(RenderPlugin& plugin);

@@ -206,7 +206,10 @@ int main(int argc, char** argv)
         files.add(options.output, result.midiFile);
     if (options.png != juce::File())
     {
-        const auto caption = options.input.getFileName() + "  |  " + noteOrder;
+        // The title names what makes this render differ from one at the defaults.
+        auto caption = options.input.getFileName() + "  |  " + noteOrder;
+        if (const auto changed = PluginSettings::describeChangedSettings(*plugin); changed.isNotEmpty())
+            caption << "  |  " << changed;
         files.add(options.png, PianoRoll::toPng(PianoRoll::draw(result, input->tempoMap, caption)));
     }
     if (!files.writeAll(error))
