@@ -191,6 +191,26 @@ juce::String percentText(float value)
     return juce::String(value, 1) + "%";
 }
 
+juce::String wholePercentText(float value)
+{
+    return juce::String(juce::roundToInt(value)) + "%";
+}
+
+juce::String percentOfStepText(float value)
+{
+    return juce::String(value, 1) + "% of step";
+}
+
+juce::String perBarText(float value)
+{
+    return formatWithoutTrailingZeros(value) + " per bar";
+}
+
+juce::String millisecondsText(float value)
+{
+    return formatWithoutTrailingZeros(value) + " ms";
+}
+
 juce::StringArray velocitySourceTexts()
 {
     return {"Slider", "Keys"};
@@ -249,29 +269,35 @@ const std::vector<HostParameterDescription>& hostParameterList()
             .choosingFrom(noteValueTexts),
         parameter<&ParameterSet::gate, Path<&EngineSettings::gate>>(ParameterIDs::gate, "Gate %", 2, 10.0f,
                                                                     200.0f, 100.0f)
-            .inStepsOf(0.1f),
+            .inStepsOf(0.1f)
+            .shownAs(percentText),
         parameter<&ParameterSet::gate_range, Path<&EngineSettings::gateRange>>(
             ParameterIDs::gateRange, "Gate Range", 3, 0.0f, 100.0f, 0.0f)
-            .inStepsOf(1.0f),
+            .inStepsOf(1.0f)
+            .shownAs(wholePercentText),
         parameter<&ParameterSet::probability, Path<&EngineSettings::probability>>(
-            ParameterIDs::probability, "Probability", 4, 0.0f, 100.0f, 100.0f),
+            ParameterIDs::probability, "Probability", 4, 0.0f, 100.0f, 100.0f)
+            .shownAs(wholePercentText),
         parameter<&ParameterSet::velocity, Path<&EngineSettings::velocity>>(
             ParameterIDs::velocity, "Velocity", 5, 1.0f, 127.0f, 100.0f),
         parameter<&ParameterSet::velocity_range, Path<&EngineSettings::velocityRange>>(
             ParameterIDs::velocityRange, "Vel. Range", 6, 0.0f, 64.0f, 0.0f),
         parameter<&ParameterSet::timing_delay, Path<&EngineSettings::timingDelay>>(
-            ParameterIDs::timingDelay, "Delay", 7, 0.0f, 30.0f, 0.0f),
+            ParameterIDs::timingDelay, "Delay", 7, 0.0f, 30.0f, 0.0f)
+            .shownAs(percentOfStepText),
         parameter<&ParameterSet::timing_advance, Path<&EngineSettings::timingAdvance>>(
-            ParameterIDs::timingAdvance, "Advance", 8, -30.0f, 0.0f, 0.0f),
+            ParameterIDs::timingAdvance, "Advance", 8, -30.0f, 0.0f, 0.0f)
+            .shownAs(percentOfStepText),
         parameter<&ParameterSet::speed_type, Path<&EngineSettings::speedType>>(
             ParameterIDs::speedType, "Speed Type", 9, 0.0f, 2.0f, 0.0f)
             .choosingFrom(speedTypeTexts),
         parameter<&ParameterSet::speed_bar, Path<&EngineSettings::speedBar>>(
             ParameterIDs::speedBar, "Speed per Bars", 10, 1.0f, 32.0f, 8.0f)
             .withRange(makeSpeedBarRange)
-            .shownAs(formatWithoutTrailingZeros),
+            .shownAs(perBarText),
         parameter<&ParameterSet::speed_msec, Path<&EngineSettings::speedMsec>>(
-            ParameterIDs::speedMsec, "Speed in msec", 11, 10.0f, 1000.0f, 250.0f),
+            ParameterIDs::speedMsec, "Speed in msec", 11, 10.0f, 1000.0f, 250.0f)
+            .shownAs(millisecondsText),
         parameter<&ParameterSet::octaves, Path<&EngineSettings::octaves>>(ParameterIDs::octaves, "Octaves",
                                                                           12, 1.0f, 4.0f, 1.0f)
             .shownAs(octaveText)

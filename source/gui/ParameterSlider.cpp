@@ -13,11 +13,30 @@ ParameterSlider::~ParameterSlider() = default;
 void ParameterSlider::setTooltip(const juce::String& newTooltip)
 {
     juce::Slider::setTooltip(newTooltip);
+    applyValueBoxTooltip();
+}
+
+void ParameterSlider::setTypingHint(const juce::String& hint)
+{
+    typingHint = hint;
+    applyValueBoxTooltip();
+}
+
+void ParameterSlider::applyValueBoxTooltip()
+{
     // The value box takes the slider's tooltip only when it is created, which happens
-    // before any tooltip is set.
+    // before any tooltip is set; a new look-and-feel makes a new box.
+    const auto tooltip = typingHint.isEmpty() ? getTooltip() : getTooltip() + "\n" + typingHint;
     for (auto* child : getChildren())
         if (auto* valueBox = dynamic_cast<juce::Label*>(child))
-            valueBox->setTooltip(newTooltip);
+            valueBox->setTooltip(tooltip);
+}
+
+double ParameterSlider::getValueFromText(const juce::String& text)
+{
+    if (!text.containsAnyOf("0123456789"))
+        return getValue();
+    return juce::Slider::getValueFromText(text);
 }
 
 void ParameterSlider::mouseDown(const juce::MouseEvent& event)

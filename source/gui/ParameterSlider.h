@@ -18,12 +18,24 @@ public:
     /** Sets the tooltip of the slider and of its value box. */
     void setTooltip(const juce::String& newTooltip) override;
 
+    /** Adds a line to the value box's tooltip only: how to type a value into it. */
+    void setTypingHint(const juce::String& hint);
+
+    /** Text with no number in it is no value: the value stays as it was, where the framework
+        would read it as 0 and move the control to its minimum. */
+    double getValueFromText(const juce::String& text) override;
+
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
 
 private:
+    void childrenChanged() override { applyValueBoxTooltip(); }
+    void applyValueBoxTooltip();
+
+    juce::String typingHint;
+
     /** Set from a context-menu press to its release: the drag and release that follow it
         are not the slider's either. */
     bool ignoringPress = false;

@@ -36,10 +36,6 @@ PatternComponent::PatternComponent(ParameterSet& parameterSet) : quillmark::BoxC
     swingSlider.setTooltip(swingTooltip);
     swingSlider.setTitle("Swing");
     swingAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::swing, swingSlider);
-    // The text box shows the number and the slider adds the unit, as the other percentage rows
-    // do; typed text loses the suffix before the parameter reads it.
-    swingSlider.textFromValueFunction = [](double value) { return juce::String(value, 1); };
-    swingSlider.setTextValueSuffix("%");
     swingRow.add(swingLabel, 0, 0);
     swingRow.add(swingSlider, 0, 0);
 

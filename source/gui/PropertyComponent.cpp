@@ -20,6 +20,10 @@ PropertyComponent::PropertyComponent(ParameterSet& parameterSet) : parameters(pa
     // The note-value slider is added first, so it is the one shown until the speed type says
     // otherwise.
     noteSpeedSlider.setTooltip("How often a note will (possibly) be generated as a note value.");
+    noteSpeedSlider.setTypingHint(
+        "Type a note value such as 1/16; t is a triplet (1/8t: three in the time of "
+        "two), d dotted (1/8d: one and a half 1/8), q a quintuplet (five in the time "
+        "of four).");
     noteSpeedAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::speed, noteSpeedSlider);
     speedSliders.add(noteSpeedSlider);
 
@@ -47,7 +51,7 @@ PropertyComponent::PropertyComponent(ParameterSet& parameterSet) : parameters(pa
     addAndMakeVisible(speedBox);
 
     probabilityAttachment = setUpRow(probabilityLabel, probabilitySlider, "Probability",
-                                     "Chance of a note being generated", "probability", "%");
+                                     "Chance of a note being generated", "probability");
     addAndMakeVisible(probabilityLabel);
     addAndMakeVisible(probabilitySlider);
 
@@ -60,27 +64,26 @@ PropertyComponent::PropertyComponent(ParameterSet& parameterSet) : parameters(pa
         const char* text;
         const char* tooltip;
         const char* parameterId;
-        const char* suffix;
     };
 
     const Row rows[] = {
         {gateRow, gateLabel, gateSlider, gateAttachment, "Gate %",
-         "How long the note will be on as a proportion of the speed.", "gate", "%"},
+         "How long the note will be on as a proportion of the speed.", "gate"},
         {gateRangeRow, gateRangeLabel, gateRangeSlider, gateRangeAttachment, "Range",
-         "Range in variance (+/-) for the gate", "gate_range", "%"},
+         "Range in variance (+/-) for the gate", "gate_range"},
         {velocityRow, velocityLabel, velocitySlider, velocityAttachment, "Velocity",
-         "MIDI velocity of the generated note", "velocity", ""},
+         "MIDI velocity of the generated note", "velocity"},
         {velocityRangeRow, velocityRangeLabel, velocityRangeSlider, velocityRangeAttachment, "Range",
-         "Range of variance (+/-) of the velocity", "velocity_range", ""},
+         "Range of variance (+/-) of the velocity", "velocity_range"},
         {advanceRow, advanceLabel, advanceSlider, advanceAttachment, "Advance",
-         "Variance in the timing - this sets the how much it might be early", "timing_advance", ""},
+         "Variance in the timing - this sets the how much it might be early", "timing_advance"},
         {delayRow, delayLabel, delaySlider, delayAttachment, "Delay",
-         "Variance in the timing - this sets the how much it might be late", "timing_delay", ""},
+         "Variance in the timing - this sets the how much it might be late", "timing_delay"},
     };
 
     for (const auto& row : rows)
     {
-        row.attachment = setUpRow(row.label, row.slider, row.text, row.tooltip, row.parameterId, row.suffix);
+        row.attachment = setUpRow(row.label, row.slider, row.text, row.tooltip, row.parameterId);
         row.box.add(row.label, 0, 0);
         row.box.add(row.slider, 0, 0);
     }
@@ -138,13 +141,10 @@ PropertyComponent::~PropertyComponent()
 
 std::unique_ptr<PropertyComponent::SliderAttachment>
 PropertyComponent::setUpRow(juce::Label& label, juce::Slider& slider, const juce::String& text,
-                            const juce::String& tooltip, const juce::String& parameterId,
-                            const juce::String& suffix)
+                            const juce::String& tooltip, const juce::String& parameterId)
 {
     label.setText(text, juce::dontSendNotification);
     label.setTooltip(tooltip);
-    if (suffix.isNotEmpty())
-        slider.setTextValueSuffix(suffix);
     slider.setTooltip(tooltip);
     return std::make_unique<SliderAttachment>(parameters.getTree(), parameterId, slider);
 }

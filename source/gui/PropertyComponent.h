@@ -89,10 +89,11 @@ public:
     quillmark::BoxComponent timingBox{quillmark::vertical};
 
 private:
-    /** Sets up one labelled row: texts, tooltips, suffix and the slider's attachment. */
+    /** Sets up one labelled row: texts, tooltips and the slider's attachment; the value box
+        shows the parameter's text with its unit. */
     std::unique_ptr<SliderAttachment> setUpRow(juce::Label& label, juce::Slider& slider,
                                                const juce::String& text, const juce::String& tooltip,
-                                               const juce::String& parameterId, const juce::String& suffix);
+                                               const juce::String& parameterId);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PropertyComponent)
 };

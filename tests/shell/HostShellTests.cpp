@@ -62,16 +62,16 @@ TEST(HostShell, ElevenParametersComeFirstWithNamesDefaultsAndRanges)
     };
     const Row rows[] = {
         {"Speed in Notes", "1/8", "1/32", "1/1"},
-        {"Gate %", "100.0", "10.0", "200.0"},
-        {"Gate Range", "0", "0", "100"},
-        {"Probability", "100", "0", "100"},
+        {"Gate %", "100.0%", "10.0%", "200.0%"},
+        {"Gate Range", "0%", "0%", "100%"},
+        {"Probability", "100%", "0%", "100%"},
         {"Velocity", "100", "1", "127"},
         {"Vel. Range", "0", "0", "64"},
-        {"Delay", "0.00", "0.00", "30.00"},
-        {"Advance", "0.00", "-30.00", "0.00"},
+        {"Delay", "0.0% of step", "0.0% of step", "30.0% of step"},
+        {"Advance", "0.0% of step", "-30.0% of step", "0.0% of step"},
         {"Speed Type", "note", "note", "msec"},
-        {"Speed per Bars", "8", "32", "1"},
-        {"Speed in msec", "250.00", "10.00", "1000.00"},
+        {"Speed per Bars", "8 per bar", "32 per bar", "1 per bar"},
+        {"Speed in msec", "250 ms", "10 ms", "1000 ms"},
     };
     for (int i = 0; i < 11; ++i)
     {
@@ -83,6 +83,21 @@ TEST(HostShell, ElevenParametersComeFirstWithNamesDefaultsAndRanges)
         EXPECT_EQ(parameter->getText(0.0f, 100).toStdString(), rows[i].minimumText);
         EXPECT_EQ(parameter->getText(1.0f, 100).toStdString(), rows[i].maximumText);
     }
+
+    // The host reads the texts back with or without their units.
+    struct Typed
+    {
+        int index;
+        const char* text;
+        float normalised;
+    };
+    const Typed typed[] = {
+        {1, "80.0%", 70.0f / 190.0f},        {1, "80", 70.0f / 190.0f},       {3, "55%", 0.55f},
+        {6, "12.5% of step", 12.5f / 30.0f}, {6, "12.5", 12.5f / 30.0f},      {7, "-15% of step", 0.5f},
+        {9, "4 per bar", 28.0f / 31.0f},     {10, "125 ms", 115.0f / 990.0f}, {10, "125", 115.0f / 990.0f},
+    };
+    for (const auto& t : typed)
+        EXPECT_NEAR(parameters[t.index]->getValueForText(t.text), t.normalised, 1e-4f) << t.text;
 
     // The wrapper's extras (bypass, MIDI controller emulation) follow the eleven.
     for (int i = 11; i < parameters.size(); ++i)
@@ -96,7 +111,7 @@ TEST(HostShell, SpeedBarMapsAndSnapsThroughTheHost)
     auto* speedBar = host->findParameter("speed_bar");
     ASSERT_NE(speedBar, nullptr);
     EXPECT_NEAR(speedBar->getDefaultValue(), 24.0f / 31.0f, 1e-5f);
-    EXPECT_EQ(speedBar->getText(0.5f, 100), "17");
+    EXPECT_EQ(speedBar->getText(0.5f, 100), "17 per bar");
 
     host->prepare(48000.0, 128);
     speedBar->setValueNotifyingHost(0.5f);

@@ -132,8 +132,10 @@ TEST(ParameterSet, SpeedBarRunsFromFastToSlowInWholeSteps)
         float value;
         const char* text;
     };
-    const Case cases[] = {
-        {0.0f, 32.0f, "32"}, {1.0f, 1.0f, "1"}, {24.0f / 31.0f, 8.0f, "8"}, {0.5f, 17.0f, "17"}};
+    const Case cases[] = {{0.0f, 32.0f, "32 per bar"},
+                          {1.0f, 1.0f, "1 per bar"},
+                          {24.0f / 31.0f, 8.0f, "8 per bar"},
+                          {0.5f, 17.0f, "17 per bar"}};
     for (const auto& c : cases)
     {
         speedBar->setValueNotifyingHost(c.normalised);
