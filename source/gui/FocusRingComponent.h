@@ -40,6 +40,7 @@ public:
 
     void paint(juce::Graphics& g) override;
 
+    using juce::Component::keyPressed; // the overlay's own keys: the framework's default
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
     void mouseDown(const juce::MouseEvent& event) override;
 

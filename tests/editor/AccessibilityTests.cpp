@@ -177,8 +177,11 @@ TEST_F(EditorOnDesktop, AFocusRingSurroundsEveryFocusableControlWhileTheKeyboard
     // Each options panel, and each speed slider, in turn.
     const std::pair<int, int> views[] = {{0, 0}, {3, 1}, {4, 2}};
     int ringsSeen = 0;
-    for (const auto& [algorithm, speedType] : views)
+    for (const auto& view : views)
     {
+        // Named copies: a lambda cannot capture a structured binding before C++20.
+        const int algorithm = view.first;
+        const int speedType = view.second;
         settings().algorithm.getValue() = algorithm;
         setParameter(*settings().speed_type, static_cast<float>(speedType));
         ASSERT_TRUE(pumpUntil(
