@@ -88,6 +88,8 @@ TEST(Presets, NameIsSavedLastAndOnlyReadFromTheCurrentFormat)
     EXPECT_EQ(presetName(restored), "Swung Sixteenths");
     EXPECT_EQ(Snapshot::of(restored), Snapshot::of(source));
     EXPECT_FALSE(Presets::isModified(restored.getParameterSet()));
+    EXPECT_EQ(restored.getNumPrograms(), 1) << "presets are not host programs";
+    EXPECT_EQ(restored.getProgramName(0), "Default");
 
     // A document written before presets, of either format, shows no name.
     for (const auto* older :
