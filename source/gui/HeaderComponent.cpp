@@ -31,9 +31,9 @@ HeaderComponent::HeaderComponent(ParameterSet& parameterSet) : parameters(parame
 
     errorLabel.setTitle("Preset error");
     errorLabel.setJustificationType(juce::Justification::centredRight);
-    errorLabel.setFont(juce::Font(12.0f));
+    errorLabel.setFont(juce::Font(11.5f));
     errorLabel.setColour(juce::Label::textColourId, juce::Colour(0xffffb0a0));
-    errorLabel.setMinimumHorizontalScale(1.0f);
+    errorLabel.setMinimumHorizontalScale(0.7f);
     addAndMakeVisible(errorLabel);
 
     showPresetName();
@@ -135,7 +135,13 @@ void HeaderComponent::loadPresetFile(const juce::File& file)
 
 void HeaderComponent::showError(const juce::String& error)
 {
-    errorLabel.setText(error, juce::dontSendNotification);
+    // The line is narrow: it gives the reason for the file just chosen, and its tooltip the
+    // whole message with the file's name.
+    auto reason = error.fromFirstOccurrenceOf(": ", false, false);
+    if (reason.isEmpty())
+        reason = error;
+    errorLabel.setText(reason.substring(0, 1).toUpperCase() + reason.substring(1),
+                       juce::dontSendNotification);
     errorLabel.setTooltip(error);
 }
 

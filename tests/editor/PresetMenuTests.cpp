@@ -97,7 +97,9 @@ TEST_F(PresetMenu, SavedPresetLoadsBackAndABadFileIsReportedInOneLine)
     const auto foreign = folder.getChildFile("page.noteweft");
     ASSERT_TRUE(foreign.replaceWithText("<html><body/></html>"));
     header.loadPresetFile(foreign);
-    EXPECT_EQ(header.errorLabel.getText(), "page.noteweft: it is not a Noteweft preset (its root is <html>)");
+    EXPECT_EQ(header.errorLabel.getText(), "It is not a Noteweft preset (its root is <html>)");
+    EXPECT_EQ(header.errorLabel.getTooltip(),
+              "page.noteweft: it is not a Noteweft preset (its root is <html>)");
     EXPECT_EQ(header.presetLabel.getText(), "Init") << "nothing changed";
     EXPECT_FLOAT_EQ(settings().gate->get(), 100.0f);
 
