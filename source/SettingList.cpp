@@ -238,18 +238,13 @@ StoredSettingDescription patternSetting()
 StoredSettingDescription presetNameSetting()
 {
     namespace Names = StateDocument::Names;
-    StoredSettingDescription description{Names::presetName,
-                                         nullptr,
-                                         Names::presetElement,
-                                         StoredKind::array,
-                                         0,
-                                         IfMissing::readsStartValue,
-                                         false};
+    StoredSettingDescription description{
+        Names::presetName,          nullptr, Names::presetElement, StoredKind::array, 0,
+        IfMissing::readsStartValue, false};
     description.write = [](const StoredSettingDescription&, ParameterSet& set, juce::XmlElement& element)
     { element.setAttribute(Names::presetName, set.presetName.toString()); };
-    description.read =
-        [](const StoredSettingDescription&, ParameterSet& set, const juce::XmlElement& element, bool)
-    { set.presetName = element.getStringAttribute(Names::presetName); };
+    description.read = [](const StoredSettingDescription&, ParameterSet& set, const juce::XmlElement& element,
+                          bool) { set.presetName = element.getStringAttribute(Names::presetName); };
     description.handOver = [](const ParameterSet&, EngineSettings&) noexcept {};
     return description;
 }

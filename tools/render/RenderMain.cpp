@@ -141,8 +141,8 @@ int main(int argc, char** argv)
         return fail(error);
     if (options.preset.isNotEmpty() && !PluginSettings::applyPreset(*plugin, options.preset, error))
         return fail(error);
-    if (!PluginSettings::applyNoteOrder(*plugin, options,
-                                        options.stateIn != juce::File() || options.preset.isNotEmpty(), error))
+    if (!PluginSettings::applyNoteOrder(
+            *plugin, options, options.stateIn != juce::File() || options.preset.isNotEmpty(), error))
         return fail(error);
     if (!PluginSettings::applyParameters(*plugin, options.parameters, error))
         return fail(error);
