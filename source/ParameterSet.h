@@ -73,6 +73,12 @@ public:
     Setting<std::int32_t> algorithm;
     /** The step pattern: its steps' kinds and levels, changed as a whole. */
     PatternSetting pattern;
+    /** The name of the preset the settings came from, or empty: message thread only. It is
+        saved with the settings but is not one of them, and never reaches the engine. */
+    juce::Value presetName;
+    /** The settings as the preset left them (`Presets::settingsText`), or empty when none
+        was loaded: message thread only. */
+    juce::String presetSettings;
 
     juce::AudioParameterChoice* speed = nullptr;
     juce::AudioParameterFloat* gate = nullptr;

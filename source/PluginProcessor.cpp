@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "HostKind.h"
+#include "Presets.h"
 #include "StateDocument.h"
 #include "gui/PluginEditor.h"
 
@@ -108,7 +109,11 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     // A restored algorithm takes effect at the next block, also when the host restores
     // the state before the change message reaches the listener.
     if (StateDocument::applyBlock(data, sizeInBytes, parameterSet))
+    {
         engine.requestAlgorithmSelection();
+        // A restored project's preset name marks changes made from here on.
+        Presets::rememberSettings(parameterSet);
+    }
 }
 } // namespace noteweft
 

@@ -252,6 +252,23 @@ StoredSettingDescription patternSetting()
     return description;
 }
 
+/** The name of the preset the settings came from, saved last as the attribute "name" of
+    its own element. The current format only: an older document, or one without the
+    element, shows no name. */
+StoredSettingDescription presetNameSetting()
+{
+    namespace Names = StateDocument::Names;
+    StoredSettingDescription description{
+        Names::presetName,          nullptr, Names::presetElement, StoredKind::array, 0,
+        IfMissing::readsStartValue, false};
+    description.write = [](const StoredSettingDescription&, ParameterSet& set, juce::XmlElement& element)
+    { element.setAttribute(Names::presetName, set.presetName.toString()); };
+    description.read = [](const StoredSettingDescription&, ParameterSet& set, const juce::XmlElement& element,
+                          bool) { set.presetName = element.getStringAttribute(Names::presetName); };
+    description.handOver = [](const ParameterSet&, EngineSettings&) noexcept {};
+    return description;
+}
+
 void storeOlderAlgorithm(ParameterSet& set, std::int64_t number)
 {
     set.storeOlderAlgorithm(static_cast<std::int32_t>(number));
@@ -398,6 +415,7 @@ const std::vector<StoredSettingDescription>& storedSettingList()
                     {"Spiral", AlgorithmType::Spiral}})
             .inOlderFormat(storeOlderAlgorithm)
             .settableWith("--algorithm", "the note order (default: the state's, else random)"),
+        presetNameSetting(),
     };
     return list;
 }

@@ -36,6 +36,8 @@ inline constexpr const char* order = "order";
 inline constexpr const char* patternElement = "Pattern";
 inline constexpr const char* steps = "steps";
 inline constexpr const char* levels = "levels";
+inline constexpr const char* presetElement = "Preset";
+inline constexpr const char* presetName = "name";
 } // namespace Names
 
 /** A stored setting's value as the document writes it: a flag as "1" or "0", a number in

@@ -1,11 +1,14 @@
 #include "HeaderComponent.h"
 
 #include "AboutComponent.h"
+#include "FactoryPresets.h"
+#include "ParameterSet.h"
+#include "Presets.h"
 
 namespace noteweft
 {
 
-HeaderComponent::HeaderComponent()
+HeaderComponent::HeaderComponent(ParameterSet& parameterSet) : parameters(parameterSet)
 {
     titleLabel.setText(JucePlugin_Name, juce::dontSendNotification);
     titleLabel.setFont(juce::Font(juce::Font::getDefaultSansSerifFontName(), 32.0f, juce::Font::bold));
@@ -16,9 +19,25 @@ HeaderComponent::HeaderComponent()
     menuButton.changeWidthToFitText();
     menuButton.setTriggeredOnMouseDown(true);
     menuButton.setTitle("Menu");
-    menuButton.setTooltip("Open the menu.");
+    menuButton.setTooltip("Open the menu: presets and About.");
     menuButton.onClick = [this] { showMenu(); };
     addAndMakeVisible(menuButton);
+
+    presetLabel.setTitle("Preset");
+    presetLabel.setJustificationType(juce::Justification::centredRight);
+    presetLabel.setFont(juce::Font(15.0f, juce::Font::bold));
+    presetLabel.setTooltip("The preset the settings came from; * marks changes since it was loaded.");
+    addAndMakeVisible(presetLabel);
+
+    errorLabel.setTitle("Preset error");
+    errorLabel.setJustificationType(juce::Justification::centredRight);
+    errorLabel.setFont(juce::Font(11.5f));
+    errorLabel.setColour(juce::Label::textColourId, juce::Colour(0xffffb0a0));
+    errorLabel.setMinimumHorizontalScale(0.7f);
+    addAndMakeVisible(errorLabel);
+
+    showPresetName();
+    startTimerHz(4);
 }
 
 HeaderComponent::~HeaderComponent() = default;
@@ -28,7 +47,16 @@ void HeaderComponent::showMenu()
     // Disabled while the menu is open, so a second menu cannot open on top of the first.
     menuButton.setEnabled(false);
 
+    juce::PopupMenu presets;
+    const auto& names = FactoryPresets::names();
+    for (int i = 0; i < names.size(); ++i)
+        presets.addItem(firstFactoryPresetItemId + i, names[i]);
+    presets.addSeparator();
+    presets.addItem(savePresetItemId, juce::String::fromUTF8("Save Preset\xe2\x80\xa6"));
+    presets.addItem(loadPresetItemId, juce::String::fromUTF8("Load Preset\xe2\x80\xa6"));
+
     juce::PopupMenu menu;
+    menu.addSubMenu("Presets", presets);
     menu.addItem(aboutItemId, "About", true, false);
 
     // The menu is not tied to this component, so it can outlive the editor.
@@ -44,9 +72,91 @@ void HeaderComponent::showMenu()
 
 void HeaderComponent::menuClosed(int chosenItemId)
 {
+    const auto& names = FactoryPresets::names();
     if (chosenItemId == aboutItemId)
         showAboutDialog();
+    else if (chosenItemId == savePresetItemId || chosenItemId == loadPresetItemId)
+        openFileChooser(chosenItemId == savePresetItemId);
+    else if (const int index = chosenItemId - firstFactoryPresetItemId; index >= 0 && index < names.size())
+    {
+        Presets::loadFactory(parameters, names[index]);
+        showError({});
+        showPresetName();
+    }
     menuButton.setEnabled(true);
+}
+
+void HeaderComponent::openFileChooser(bool forSaving)
+{
+    const auto folder = Presets::userFolder();
+    const auto name = parameters.presetName.toString();
+    const auto start = forSaving
+                           ? folder.getChildFile((name.isNotEmpty() ? name : juce::String("My Preset")) +
+                                                 Presets::fileExtension)
+                           : folder;
+    fileChooser = std::make_unique<juce::FileChooser>(forSaving ? "Save Preset" : "Load Preset", start,
+                                                      juce::String("*") + Presets::fileExtension);
+    const auto flags =
+        (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                   : juce::FileBrowserComponent::openMode) |
+        juce::FileBrowserComponent::canSelectFiles;
+    // The chooser belongs to this component, so it closes with the editor and its answer
+    // never reaches a component that is gone.
+    fileChooser->launchAsync(flags,
+                             [this, forSaving](const juce::FileChooser& chooser)
+                             {
+                                 const auto file = chooser.getResult();
+                                 if (file != juce::File())
+                                 {
+                                     if (forSaving)
+                                         savePresetFile(file);
+                                     else
+                                         loadPresetFile(file);
+                                 }
+                             });
+}
+
+void HeaderComponent::savePresetFile(const juce::File& file)
+{
+    juce::String error;
+    const auto target = file.hasFileExtension(Presets::fileExtension)
+                            ? file
+                            : file.getSiblingFile(file.getFileName() + Presets::fileExtension);
+    showError(Presets::saveFile(parameters, target, error) ? juce::String() : error);
+    showPresetName();
+}
+
+void HeaderComponent::loadPresetFile(const juce::File& file)
+{
+    juce::String error;
+    showError(Presets::loadFile(parameters, file, error) ? juce::String() : error);
+    showPresetName();
+}
+
+void HeaderComponent::showError(const juce::String& error)
+{
+    // The line is narrow: it gives the reason for the file just chosen, and its tooltip the
+    // whole message with the file's name.
+    auto reason = error.fromFirstOccurrenceOf(": ", false, false);
+    if (reason.isEmpty())
+        reason = error;
+    errorLabel.setText(reason.substring(0, 1).toUpperCase() + reason.substring(1),
+                       juce::dontSendNotification);
+    errorLabel.setTooltip(error);
+}
+
+void HeaderComponent::showPresetName()
+{
+    const auto name = parameters.presetName.toString();
+    const auto text =
+        name.isEmpty() ? juce::String() : name + (Presets::isModified(parameters) ? modifiedMark : "");
+    if (presetLabel.getText() != text)
+        presetLabel.setText(text, juce::dontSendNotification);
+}
+
+void HeaderComponent::timerCallback()
+{
+    showPresetName();
 }
 
 void HeaderComponent::showAboutDialog()
@@ -71,5 +181,11 @@ void HeaderComponent::resized()
 
     titleLabel.setSize(200, getHeight() - 10);
     titleLabel.setCentrePosition(juce::roundToInt(getWidth() * 0.5), juce::roundToInt(getHeight() * 0.5));
+
+    // The preset's name and its error line share the space right of the title.
+    const int left = titleLabel.getRight() + 5;
+    const int width = getWidth() - 10 - left;
+    presetLabel.setBounds(left, 4, width, 22);
+    errorLabel.setBounds(left, 26, width, 18);
 }
 } // namespace noteweft

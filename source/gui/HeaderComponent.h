@@ -2,34 +2,64 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace noteweft
 {
 
-/** The title bar of the editor: the product name and the menu with "About". */
-class HeaderComponent : public juce::Component
+class ParameterSet;
+
+/** The title bar of the editor: the product name, the preset's name (marked while the
+    settings differ from the preset's) with a line for a preset that could not be read, and
+    the menu with "Presets" and "About". */
+class HeaderComponent : public juce::Component, private juce::Timer
 {
 public:
-    HeaderComponent();
+    explicit HeaderComponent(ParameterSet& parameters);
     ~HeaderComponent() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    /** Handles the menu's result: "About" opens the dialog; the menu button is usable
-        again in every case. */
+    /** Handles the menu's result: "About" opens the dialog, a factory preset is loaded, the
+        save and load items open a file chooser; the menu button is usable again in every
+        case. */
     void menuClosed(int chosenItemId);
 
     /** Opens a new, non-blocking About dialog. */
     static void showAboutDialog();
 
+    /** What the file choosers do with the file chosen: save or load it, showing why when
+        that fails. */
+    void savePresetFile(const juce::File& file);
+    void loadPresetFile(const juce::File& file);
+
+    /** Shows the preset's name as it is now, with " *" while the settings differ from the
+        preset's (checked a few times a second). */
+    void showPresetName();
+
     static constexpr int aboutItemId = 1;
+    static constexpr int savePresetItemId = 2;
+    static constexpr int loadPresetItemId = 3;
+    /** The factory presets' items: this plus the preset's index. */
+    static constexpr int firstFactoryPresetItemId = 100;
     static constexpr juce::uint32 backgroundColour = 0xff060660;
+    static constexpr const char* modifiedMark = " *";
 
     juce::Label titleLabel;
     juce::TextButton menuButton;
+    juce::Label presetLabel;
+    juce::Label errorLabel;
+    /** The open file chooser, while there is one. */
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
 private:
     void showMenu();
+    void timerCallback() override;
+    void showError(const juce::String& error);
+    void openFileChooser(bool forSaving);
+
+    ParameterSet& parameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HeaderComponent)
 };

@@ -7,8 +7,9 @@ namespace noteweft
 {
 
 PluginEditor::PluginEditor(PluginProcessor& owner)
-    : juce::AudioProcessorEditor(owner), algorithmPanel(owner.getParameterSet()),
-      mainPanel(owner.getParameterSet()), patternBox(owner.getParameterSet()),
+    : juce::AudioProcessorEditor(owner), header(owner.getParameterSet()),
+      algorithmPanel(owner.getParameterSet()), mainPanel(owner.getParameterSet()),
+      patternBox(owner.getParameterSet()),
       stepLane(owner.getParameterSet().getTree(), owner.getParameterSet().pattern,
                [&owner] { return owner.getPatternStepNow(); })
 {

@@ -1,3 +1,4 @@
+#include "FactoryPresets.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,27 @@ TEST(HostShell, StateRoundTripsByteForByteAndRestoresValues)
     const char garbage[] = "VC2!\xff\xff\xff\x7fnot xml";
     second->setPluginState(juce::MemoryBlock(garbage, sizeof(garbage)));
     EXPECT_EQ(second->getPluginState(), pluginState);
+}
+
+TEST(HostShell, APresetNameTravelsWithTheState)
+{
+    auto host = loadNoteweft();
+    ASSERT_NE(host, nullptr);
+    host->prepare(48000.0, 128);
+    const auto preset = FactoryPresets::document("Swung Sixteenths");
+    ASSERT_NE(preset, nullptr);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*preset, block);
+    host->setPluginState(block);
+
+    const auto saved = host->getPluginState();
+    const auto document = juce::AudioProcessor::getXmlFromBinary(saved.getData(), int(saved.getSize()));
+    ASSERT_NE(document, nullptr);
+    const auto* last = document->getChildElement(document->getNumChildElements() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getTagName(), "Preset");
+    EXPECT_EQ(last->getStringAttribute("name"), "Swung Sixteenths");
+    EXPECT_EQ(host->findParameter("swing")->getCurrentValueAsText(), "66.0%");
 }
 
 TEST(HostShell, OtherMidiPassesThrough)

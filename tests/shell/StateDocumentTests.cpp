@@ -75,7 +75,7 @@ TEST(StateDocument, BlockLayoutAndDocumentOrder)
     for (auto* child : root->getChildIterator())
         children.add(child->getTagName());
     EXPECT_EQ(children, juce::StringArray({"VORDA-PARAMETERS", "RandomParameters", "LinearParameters",
-                                           "SpiralParameters", "Pattern"}));
+                                           "SpiralParameters", "Pattern", "Preset"}));
 
     EXPECT_EQ(root->getChildByName("VORDA-PARAMETERS")->getNumChildElements(), 17);
     const auto* linear = root->getChildByName("LinearParameters");

@@ -53,7 +53,7 @@ TEST(StepPatternState, WrittenAfterTheSpiralSettingsAndReadBack)
     for (auto* child : document->getChildIterator())
         children.add(child->getTagName());
     EXPECT_EQ(children, juce::StringArray({"VORDA-PARAMETERS", "RandomParameters", "LinearParameters",
-                                           "SpiralParameters", "Pattern"}));
+                                           "SpiralParameters", "Pattern", "Preset"}));
     const auto* element = document->getChildByName("Pattern");
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->getNumAttributes(), 2);

@@ -1,7 +1,9 @@
 #include "PluginSettings.h"
 
 #include "AlgorithmType.h"
+#include "FactoryPresets.h"
 #include "ParameterIds.h"
+#include "Presets.h"
 #include "StepPatternText.h"
 #include "SettingList.h"
 #include "StateDocument.h"
@@ -292,6 +294,34 @@ bool loadState(RenderPlugin& plugin, const juce::File& file, juce::String& error
             return false;
         }
     }
+    return true;
+}
+
+bool applyPreset(RenderPlugin& plugin, const juce::String& nameOrFile, juce::String& error)
+{
+    auto document = FactoryPresets::document(nameOrFile);
+    if (document == nullptr)
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(nameOrFile);
+        if (!file.existsAsFile())
+        {
+            error = "--preset: '" + nameOrFile +
+                    "' is neither a factory preset (see --list-presets) nor a preset file";
+            return false;
+        }
+        document = Presets::readFile(file, error);
+        if (document == nullptr)
+        {
+            error = "--preset " + error;
+            return false;
+        }
+    }
+    if (currentDocument(plugin) == nullptr)
+    {
+        error = "--preset: the plug-in has no Noteweft state to take a preset";
+        return false;
+    }
+    setDocument(plugin, *document);
     return true;
 }
 

@@ -32,6 +32,10 @@ void startFromDefaults(RenderPlugin& plugin);
     state names a note order the plug-in does not know. */
 bool loadState(RenderPlugin& plugin, const juce::File& file, juce::String& error);
 
+/** Applies a factory preset named exactly `nameOrFile`, else the preset file of that path.
+    Fails, changing nothing, on an unknown name or a file that is not a readable preset. */
+bool applyPreset(RenderPlugin& plugin, const juce::String& nameOrFile, juce::String& error);
+
 /** Writes the note-order options that were given (and the key: the given one, else the
     loaded state's, else 0) into the plug-in's state. */
 bool applyNoteOrder(RenderPlugin& plugin, const RenderOptions& options, bool keepStateKey,

@@ -1,6 +1,7 @@
 // noteweft-render: plays a MIDI file through the Noteweft plug-in (its processor built into
 // this program, or a bundle loaded the way a DAW loads it) and writes what the plug-in played
 // to a new MIDI file (and, if asked, a piano roll).
+#include "FactoryPresets.h"
 #include "MidiRender.h"
 #include "OutputFiles.h"
 #include "PianoRoll.h"
@@ -138,10 +139,21 @@ int main(int argc, char** argv)
     PluginSettings::startFromDefaults(*plugin);
     if (options.stateIn != juce::File() && !PluginSettings::loadState(*plugin, options.stateIn, error))
         return fail(error);
-    if (!PluginSettings::applyNoteOrder(*plugin, options, options.stateIn != juce::File(), error))
+    if (options.preset.isNotEmpty() && !PluginSettings::applyPreset(*plugin, options.preset, error))
+        return fail(error);
+    if (!PluginSettings::applyNoteOrder(
+            *plugin, options, options.stateIn != juce::File() || options.preset.isNotEmpty(), error))
         return fail(error);
     if (!PluginSettings::applyParameters(*plugin, options.parameters, error))
         return fail(error);
+
+    if (options.listPresets)
+    {
+        for (const auto& name : FactoryPresets::names())
+            std::cout << name << "\n";
+        if (!options.listParameters && !options.rendersFile() && options.stateOut == juce::File())
+            return 0;
+    }
 
     if (options.listParameters)
     {

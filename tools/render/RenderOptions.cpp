@@ -358,6 +358,17 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
         {
             options.listParameters = true;
         }
+        else if (option == "--list-presets")
+        {
+            options.listPresets = true;
+        }
+        else if (option == "--preset")
+        {
+            const auto value = required();
+            if (!value)
+                return std::nullopt;
+            options.preset = *value;
+        }
         else if (option.startsWithChar('-') && option != "-")
         {
             return fail("unknown option " + option + " (see --help)");
@@ -388,7 +399,7 @@ std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& argumen
     {
         if (options.writesOutput() || options.png != juce::File())
             return fail("no input file given");
-        if (!options.listParameters && options.stateOut == juce::File())
+        if (!options.listParameters && !options.listPresets && options.stateOut == juce::File())
             return fail(
                 "no input file given (usage: noteweft-render INPUT.mid -o OUTPUT.mid [options], see --help)");
     }
@@ -468,6 +479,7 @@ juce::String renderUsage()
     return juce::String(R"(usage: noteweft-render INPUT.mid -o OUTPUT.mid [options]
        noteweft-render --save-state FILE [settings]    (write a state without rendering)
        noteweft-render --list-parameters
+       noteweft-render --list-presets
 
 Plays a Standard MIDI File (format 0 or 1) through the Noteweft plug-in and writes
 everything the plug-in plays to a new MIDI file. The file's tempo map and time signatures
@@ -500,6 +512,10 @@ Files
                           a state the plug-in does not take is an error
   --save-state FILE       write the plug-in's state block with every setting applied (it may
                           be the --state file; no other two files may be the same)
+  --preset NAME|FILE      apply a factory preset (its name, matched exactly) or a preset
+                          file (.noteweft) after --state and before every option below;
+                          it brings its own key, which --key replaces
+  --list-presets          print the factory presets' names, one a line, and exit
 
 )") + noteOrderHelp() +
            R"(

@@ -48,7 +48,11 @@ struct RenderOptions
     int blockSize = 512;
     double tailSeconds = 2.0;
 
+    /** --preset: a factory preset's name, or a preset file; empty when not given. */
+    juce::String preset;
+
     bool listParameters = false;
+    bool listPresets = false;
     bool showHelp = false;
 
     /** Gives the setting this value, in place of one given earlier. */

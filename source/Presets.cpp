@@ -1,0 +1,171 @@
+#include "Presets.h"
+
+#include "FactoryPresets.h"
+#include "ParameterSet.h"
+#include "SettingList.h"
+#include "StateDocument.h"
+#include "StepPatternText.h"
+#include "XmlReaderGuards.h"
+
+#include <cstring>
+
+namespace noteweft
+{
+
+namespace
+{
+namespace Names = StateDocument::Names;
+
+/** Larger than any preset the plug-in writes, by far; a bigger file is not one of them. */
+constexpr juce::int64 largestFileSize = 1 << 20;
+
+/** The reasons a document of the right kind cannot be applied as a preset, or empty. */
+juce::String problemWith(const juce::XmlElement& document)
+{
+    if (!document.hasTagName(StateDocument::rootName))
+        return "it is not a Noteweft preset (its root is <" + document.getTagName() + ">)";
+    const auto version = document.getIntAttribute(Names::version, 0);
+    if (version != StateDocument::currentVersion)
+        return "it is a preset of version " + juce::String(version) + ", and this Noteweft reads version " +
+               juce::String(StateDocument::currentVersion);
+    if (document.getChildByName(ParameterSet::treeType) == nullptr)
+        return "it holds no parameters";
+    if (const auto* pattern = document.getChildByName(Names::patternElement))
+    {
+        const StepPattern defaults;
+        const auto text = [pattern](const char* name, const std::string& fallback)
+        { return pattern->hasAttribute(name) ? pattern->getStringAttribute(name).toStdString() : fallback; };
+        if (!StepPatternText::fromSaved(text(Names::steps, StepPatternText::stepsText(defaults)),
+                                        text(Names::levels, StepPatternText::levelsText(defaults))))
+            return "its step pattern cannot be read";
+    }
+    return {};
+}
+} // namespace
+
+namespace Presets
+{
+juce::File userFolder()
+{
+    auto applicationData = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+#if JUCE_LINUX || JUCE_BSD
+    // The framework always answers ~/.config; the XDG base directory rules let the user
+    // move it with XDG_CONFIG_HOME, which counts when it is an absolute path.
+    const auto configHome = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
+    if (juce::File::isAbsolutePath(configHome))
+        applicationData = juce::File(configHome);
+#endif
+    return applicationData.getChildFile("Quillmark").getChildFile("Noteweft").getChildFile("Presets");
+}
+
+juce::String settingsText(ParameterSet& parameters)
+{
+    juce::String text;
+    for (const auto& parameter : hostParameterList())
+        text << parameter.id << "=" << juce::String(parameter.read(parameters), 4) << "\n";
+    juce::XmlElement root(StateDocument::rootName);
+    for (const auto& setting : storedSettingList())
+    {
+        if (setting.element != nullptr && std::strcmp(setting.element, Names::presetElement) == 0)
+            continue;
+        auto* element = &root;
+        if (setting.element != nullptr)
+        {
+            element = root.getChildByName(setting.element);
+            if (element == nullptr)
+                element = root.createNewChildElement(setting.element);
+        }
+        setting.write(setting, parameters, *element);
+    }
+    return text + root.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
+void rememberSettings(ParameterSet& parameters)
+{
+    parameters.presetSettings = settingsText(parameters);
+}
+
+bool isModified(ParameterSet& parameters)
+{
+    return parameters.presetSettings.isNotEmpty() && settingsText(parameters) != parameters.presetSettings;
+}
+
+bool apply(ParameterSet& parameters, const juce::XmlElement& document)
+{
+    if (problemWith(document).isNotEmpty() || !StateDocument::apply(document, parameters))
+        return false;
+    rememberSettings(parameters);
+    return true;
+}
+
+bool loadFactory(ParameterSet& parameters, const juce::String& name)
+{
+    const auto document = FactoryPresets::document(name);
+    return document != nullptr && apply(parameters, *document);
+}
+
+std::unique_ptr<juce::XmlElement> readFile(const juce::File& file, juce::String& error)
+{
+    const auto fail = [&error, &file](const juce::String& reason) -> std::unique_ptr<juce::XmlElement>
+    {
+        error = file.getFileName() + ": " + reason;
+        return nullptr;
+    };
+
+    juce::MemoryBlock bytes;
+    if (!file.exists())
+        return fail("there is no such file");
+    if (file.isDirectory())
+        return fail("it cannot be read (it is a folder)");
+    if (file.getSize() > largestFileSize)
+        return fail("it is too large to be a preset");
+    if (!file.loadFileAsData(bytes) || (bytes.isEmpty() && file.getSize() > 0))
+        return fail("it cannot be read");
+
+    // The same guarded reader as a host's saved state, which takes the document wrapped as
+    // the framework wraps it.
+    juce::MemoryOutputStream block;
+    block.writeInt(0x21324356);
+    block.writeInt(static_cast<int>(bytes.getSize()) + 1);
+    block.write(bytes.getData(), bytes.getSize());
+    block.writeByte(0);
+    auto document = XmlReaderGuards::readBlock(block.getData(), static_cast<int>(block.getDataSize()));
+    if (document == nullptr)
+        return fail("it is not a well-formed XML document");
+    if (const auto problem = problemWith(*document); problem.isNotEmpty())
+        return fail(problem);
+    return document;
+}
+
+bool loadFile(ParameterSet& parameters, const juce::File& file, juce::String& error)
+{
+    const auto document = readFile(file, error);
+    if (document == nullptr)
+        return false;
+    if (!apply(parameters, *document))
+    {
+        error = file.getFileName() + ": it cannot be applied";
+        return false;
+    }
+    if (parameters.presetName.toString().isEmpty())
+        parameters.presetName = file.getFileNameWithoutExtension();
+    return true;
+}
+
+bool saveFile(ParameterSet& parameters, const juce::File& file, juce::String& error)
+{
+    const auto previousName = parameters.presetName.getValue();
+    parameters.presetName = file.getFileNameWithoutExtension();
+    const auto document = StateDocument::create(parameters);
+    const auto folder = file.getParentDirectory();
+    if (!folder.createDirectory() || !file.replaceWithText(document->toString()))
+    {
+        parameters.presetName = previousName;
+        error = file.getFileName() + ": it cannot be written";
+        return false;
+    }
+    rememberSettings(parameters);
+    return true;
+}
+} // namespace Presets
+} // namespace noteweft

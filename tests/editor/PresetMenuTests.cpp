@@ -1,0 +1,124 @@
+// The header's presets: the menu loads a factory preset and the controls follow, the name
+// shows and is marked on a change, and preset files are saved and loaded with a one-line
+// error for a file that cannot be used.
+#include "EditorTestSupport.h"
+#include "FactoryPresets.h"
+#include "Presets.h"
+
+#include <cstdlib>
+
+namespace noteweft
+{
+
+namespace
+{
+class PresetMenu : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The user folder is a temporary one for these tests.
+        folder = juce::File::createTempFile("noteweft-editor-presets");
+        folder.createDirectory();
+        for (const auto* name : {"HOME", "XDG_CONFIG_HOME"})
+            if (const char* value = std::getenv(name))
+                saved[name] = value;
+        ::setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        ::setenv("XDG_CONFIG_HOME", folder.getChildFile("config").getFullPathName().toRawUTF8(), 1);
+        EditorFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        for (const auto* name : {"HOME", "XDG_CONFIG_HOME"})
+            if (saved.count(name) != 0)
+                ::setenv(name, saved[name].c_str(), 1);
+            else
+                ::unsetenv(name);
+        folder.deleteRecursively();
+    }
+
+    int itemOf(const juce::String& presetName) const
+    {
+        return HeaderComponent::firstFactoryPresetItemId + FactoryPresets::names().indexOf(presetName);
+    }
+
+    juce::File folder;
+    std::map<std::string, std::string> saved;
+};
+} // namespace
+
+TEST_F(PresetMenu, ChoosingAFactoryPresetSetsTheControlsAndShowsItsName)
+{
+    auto& header = editor->header;
+    EXPECT_EQ(header.presetLabel.getText(), "") << "a fresh instance has no preset";
+
+    header.menuClosed(itemOf("Down in Sixteenths"));
+    EXPECT_TRUE(header.menuButton.isEnabled());
+    EXPECT_EQ(header.presetLabel.getText(), "Down in Sixteenths");
+    EXPECT_EQ(header.errorLabel.getText(), "");
+
+    auto& panel = editor->algorithmPanel;
+    EXPECT_TRUE(
+        pumpUntil([&] { return panel.linearOptions.isVisible() && !panel.randomOptions.isVisible(); }));
+    EXPECT_TRUE(pumpUntil([&] { return panel.linearOptions.downButton.getToggleState(); }));
+    EXPECT_EQ(settings().speed->getCurrentChoiceName(), "1/16");
+
+    // Moving a control marks the name; putting it back clears the mark.
+    auto& gate = editor->mainPanel.gateSlider;
+    const auto before = gate.getValue();
+    gate.setValue(150.0, juce::sendNotificationSync);
+    EXPECT_TRUE(pumpUntil([&] { return header.presetLabel.getText() == "Down in Sixteenths *"; }));
+    gate.setValue(before, juce::sendNotificationSync);
+    EXPECT_TRUE(pumpUntil([&] { return header.presetLabel.getText() == "Down in Sixteenths"; }));
+
+    // Init gives the defaults back and keeps the key.
+    const auto key = settings().randomParameters.key.load();
+    EXPECT_EQ(key, 0x51a7e0002) << "the preset brought its own key";
+    header.menuClosed(itemOf("Init"));
+    EXPECT_TRUE(pumpUntil([&] { return panel.randomOptions.isVisible(); }));
+    EXPECT_EQ(settings().speed->getCurrentChoiceName(), "1/8");
+    EXPECT_EQ(header.presetLabel.getText(), "Init");
+    EXPECT_EQ(settings().randomParameters.key.load(), key) << "Init keeps the key";
+}
+
+TEST_F(PresetMenu, SavedPresetLoadsBackAndABadFileIsReportedInOneLine)
+{
+    auto& header = editor->header;
+    header.menuClosed(itemOf("Swung Sixteenths"));
+    setParameter(*settings().gate, 70.0f);
+    header.savePresetFile(Presets::userFolder().getChildFile("Lazy Swing"));
+    const auto file = Presets::userFolder().getChildFile("Lazy Swing.noteweft");
+    ASSERT_TRUE(file.existsAsFile()) << header.errorLabel.getText();
+    EXPECT_EQ(header.presetLabel.getText(), "Lazy Swing");
+
+    header.menuClosed(itemOf("Init"));
+    const auto foreign = folder.getChildFile("page.noteweft");
+    ASSERT_TRUE(foreign.replaceWithText("<html><body/></html>"));
+    header.loadPresetFile(foreign);
+    EXPECT_EQ(header.errorLabel.getText(), "It is not a Noteweft preset (its root is <html>)");
+    EXPECT_EQ(header.errorLabel.getTooltip(),
+              "page.noteweft: it is not a Noteweft preset (its root is <html>)");
+    EXPECT_EQ(header.presetLabel.getText(), "Init") << "nothing changed";
+    EXPECT_FLOAT_EQ(settings().gate->get(), 100.0f);
+
+    header.loadPresetFile(file);
+    EXPECT_EQ(header.errorLabel.getText(), "") << "a good load clears the error";
+    EXPECT_EQ(header.presetLabel.getText(), "Lazy Swing");
+    EXPECT_FLOAT_EQ(settings().gate->get(), 70.0f);
+    EXPECT_TRUE(pumpUntil([&] { return editor->mainPanel.gateSlider.getValue() == 70.0; }));
+    EXPECT_FLOAT_EQ(settings().swing->get(), 66.0f);
+}
+
+TEST_F(EditorOnDesktop, PresetSaveAndLoadOpenAFileChooserWithoutBlocking)
+{
+    auto& header = editor->header;
+    header.menuClosed(HeaderComponent::loadPresetItemId);
+    // The call returned: the chooser is open, asynchronously, and the menu is usable again.
+    EXPECT_NE(header.fileChooser, nullptr);
+    EXPECT_TRUE(header.menuButton.isEnabled());
+    header.fileChooser.reset();
+    pumpMessages(100);
+}
+} // namespace noteweft
