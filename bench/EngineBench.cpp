@@ -1,11 +1,11 @@
 // Costs of the hash random source and of the engine's block routine, as ratios against a
 // baseline measured in the same run (see README.md).
 
-#include "AlgorithmType.h"
-#include "ArpeggiatorEngine.h"
-#include "OrderedMidiWriter.h"
+#include "engine/AlgorithmType.h"
+#include "engine/ArpeggiatorEngine.h"
+#include "engine/OrderedMidiWriter.h"
 #include "ScriptedPlayHead.h"
-#include "StepPatternText.h"
+#include "engine/StepPatternText.h"
 #include "random/HashRandom.h"
 #include "random/SHA1.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../HeldNoteSet.h"
-#include "NoteOrderOptions.h"
+#include "engine/HeldNoteSet.h"
+#include "algorithms/NoteOrderOptions.h"
 
 namespace noteweft
 {

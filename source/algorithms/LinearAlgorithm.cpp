@@ -1,7 +1,7 @@
-#include "LinearAlgorithm.h"
+#include "algorithms/LinearAlgorithm.h"
 
-#include "../AlgorithmType.h"
-#include "StepNumber.h"
+#include "engine/AlgorithmType.h"
+#include "algorithms/StepNumber.h"
 
 namespace noteweft
 {

@@ -1,7 +1,7 @@
-#include "RandomAlgorithm.h"
+#include "algorithms/RandomAlgorithm.h"
 
-#include "../AlgorithmType.h"
-#include "../StepDraws.h"
+#include "engine/AlgorithmType.h"
+#include "engine/StepDraws.h"
 
 namespace noteweft
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlgorithmBase.h"
+#include "algorithms/AlgorithmBase.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "SpiralAlgorithm.h"
+#include "algorithms/SpiralAlgorithm.h"
 
-#include "../AlgorithmType.h"
-#include "StepNumber.h"
+#include "engine/AlgorithmType.h"
+#include "algorithms/StepNumber.h"
 
 namespace noteweft
 {

@@ -1,6 +1,6 @@
-#include "AboutComponent.h"
+#include "gui/AboutComponent.h"
 
-#include "AboutText.h"
+#include "gui/AboutText.h"
 
 namespace noteweft
 {

@@ -1,4 +1,4 @@
-#include "AboutText.h"
+#include "gui/AboutText.h"
 
 namespace noteweft
 {

@@ -1,7 +1,7 @@
-#include "AlgoChoiceComponent.h"
+#include "gui/AlgoChoiceComponent.h"
 
-#include "AlgorithmType.h"
-#include "SettingList.h"
+#include "engine/AlgorithmType.h"
+#include "plugin/SettingList.h"
 
 namespace noteweft
 {

@@ -1,8 +1,8 @@
-#include "AlgorithmComponent.h"
+#include "gui/AlgorithmComponent.h"
 
-#include "AlgorithmType.h"
-#include "ParameterSet.h"
-#include "widgets/GridDefaults.h"
+#include "engine/AlgorithmType.h"
+#include "plugin/ParameterSet.h"
+#include "gui/widgets/GridDefaults.h"
 
 namespace noteweft
 {

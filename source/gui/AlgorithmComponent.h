@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AlgoChoiceComponent.h"
-#include "LinearAlgoOptionsComponent.h"
-#include "RandomAlgoOptionsComponent.h"
-#include "SpiralAlgoOptionsComponent.h"
+#include "gui/AlgoChoiceComponent.h"
+#include "gui/LinearAlgoOptionsComponent.h"
+#include "gui/RandomAlgoOptionsComponent.h"
+#include "gui/SpiralAlgoOptionsComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "EditorColours.h"
+#include "gui/EditorColours.h"
 
 namespace noteweft
 {

@@ -1,6 +1,6 @@
-#include "FocusRingComponent.h"
+#include "gui/FocusRingComponent.h"
 
-#include "widgets/BoxComponent.h"
+#include "gui/widgets/BoxComponent.h"
 
 namespace noteweft
 {

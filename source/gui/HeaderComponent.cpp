@@ -1,9 +1,9 @@
-#include "HeaderComponent.h"
+#include "gui/HeaderComponent.h"
 
-#include "AboutComponent.h"
-#include "FactoryPresets.h"
-#include "ParameterSet.h"
-#include "Presets.h"
+#include "gui/AboutComponent.h"
+#include "plugin/FactoryPresets.h"
+#include "plugin/ParameterSet.h"
+#include "plugin/Presets.h"
 
 namespace noteweft
 {

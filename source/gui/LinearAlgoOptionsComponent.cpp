@@ -1,7 +1,7 @@
-#include "LinearAlgoOptionsComponent.h"
+#include "gui/LinearAlgoOptionsComponent.h"
 
-#include "ParameterSet.h"
-#include "widgets/GridDefaults.h"
+#include "plugin/ParameterSet.h"
+#include "gui/widgets/GridDefaults.h"
 
 #include <cstdint>
 

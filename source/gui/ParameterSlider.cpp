@@ -1,4 +1,4 @@
-#include "ParameterSlider.h"
+#include "gui/ParameterSlider.h"
 
 namespace noteweft
 {

@@ -1,7 +1,7 @@
-#include "PatternComponent.h"
+#include "gui/PatternComponent.h"
 
-#include "ParameterIds.h"
-#include "ParameterSet.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterSet.h"
 
 namespace noteweft
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ParameterSlider.h"
-#include "widgets/BoxComponent.h"
+#include "gui/ParameterSlider.h"
+#include "gui/widgets/BoxComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

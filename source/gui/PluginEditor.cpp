@@ -1,7 +1,7 @@
-#include "PluginEditor.h"
+#include "gui/PluginEditor.h"
 
-#include "EditorColours.h"
-#include "PluginProcessor.h"
+#include "gui/EditorColours.h"
+#include "plugin/PluginProcessor.h"
 
 namespace noteweft
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AlgorithmComponent.h"
-#include "FocusRingComponent.h"
-#include "HeaderComponent.h"
-#include "PatternComponent.h"
-#include "PropertyComponent.h"
-#include "StepLaneComponent.h"
+#include "gui/AlgorithmComponent.h"
+#include "gui/FocusRingComponent.h"
+#include "gui/HeaderComponent.h"
+#include "gui/PatternComponent.h"
+#include "gui/PropertyComponent.h"
+#include "gui/StepLaneComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

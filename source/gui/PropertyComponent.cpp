@@ -1,9 +1,9 @@
-#include "PropertyComponent.h"
+#include "gui/PropertyComponent.h"
 
-#include "NoteValues.h"
-#include "ParameterIds.h"
-#include "ParameterSet.h"
-#include "widgets/GridDefaults.h"
+#include "engine/NoteValues.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterSet.h"
+#include "gui/widgets/GridDefaults.h"
 
 namespace noteweft
 {

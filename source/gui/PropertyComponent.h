@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ParameterSlider.h"
-#include "SpeedTypeChoiceComponent.h"
-#include "widgets/BoxComponent.h"
-#include "widgets/OverlayComponent.h"
-#include "widgets/ValueListener.h"
+#include "gui/ParameterSlider.h"
+#include "gui/SpeedTypeChoiceComponent.h"
+#include "gui/widgets/BoxComponent.h"
+#include "gui/widgets/OverlayComponent.h"
+#include "gui/widgets/ValueListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,7 @@
-#include "RandomAlgoOptionsComponent.h"
+#include "gui/RandomAlgoOptionsComponent.h"
 
-#include "ParameterSet.h"
-#include "widgets/GridDefaults.h"
+#include "plugin/ParameterSet.h"
+#include "gui/widgets/GridDefaults.h"
 
 namespace noteweft
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SeedFieldComponent.h"
-#include "widgets/ValueListener.h"
+#include "gui/SeedFieldComponent.h"
+#include "gui/widgets/ValueListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

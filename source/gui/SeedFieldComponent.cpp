@@ -1,4 +1,4 @@
-#include "SeedFieldComponent.h"
+#include "gui/SeedFieldComponent.h"
 
 namespace noteweft
 {

@@ -1,6 +1,6 @@
-#include "SpeedTypeChoiceComponent.h"
+#include "gui/SpeedTypeChoiceComponent.h"
 
-#include "NoteValues.h"
+#include "engine/NoteValues.h"
 
 namespace noteweft
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/ValueListener.h"
+#include "gui/widgets/ValueListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

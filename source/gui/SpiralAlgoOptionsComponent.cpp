@@ -1,7 +1,7 @@
-#include "SpiralAlgoOptionsComponent.h"
+#include "gui/SpiralAlgoOptionsComponent.h"
 
-#include "ParameterSet.h"
-#include "widgets/GridDefaults.h"
+#include "plugin/ParameterSet.h"
+#include "gui/widgets/GridDefaults.h"
 
 #include <array>
 #include <cstdint>

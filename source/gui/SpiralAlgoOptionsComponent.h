@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/ButtonGroupComponent.h"
-#include "widgets/ValueListener.h"
+#include "gui/widgets/ButtonGroupComponent.h"
+#include "gui/widgets/ValueListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
-#include "StepLaneComponent.h"
+#include "gui/StepLaneComponent.h"
 
-#include "ParameterIds.h"
-#include "PatternSetting.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/PatternSetting.h"
 
 #include <algorithm>
 

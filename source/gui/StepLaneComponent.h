@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ParameterSlider.h"
-#include "StepPattern.h"
-#include "widgets/ValueListener.h"
+#include "gui/ParameterSlider.h"
+#include "engine/StepPattern.h"
+#include "gui/widgets/ValueListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
-#include "HashRandom.h"
+#include "random/HashRandom.h"
 
-#include "SHA1.h"
+#include "random/SHA1.h"
 
 #include <charconv>
 #include <cmath>

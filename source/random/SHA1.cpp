@@ -1,6 +1,6 @@
-#include "SHA1.h"
+#include "random/SHA1.h"
 
-#include "SHA1Compression.h"
+#include "random/SHA1Compression.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 // The SHA-1 block compressions behind SHA1.h; only SHA1.cpp calls them.
 
-#include "SHA1.h"
+#include "random/SHA1.h"
 
 // The SHA extensions are used with GCC-style compilers (GCC, clang, MinGW-w64) on x86-64;
 // everywhere else the portable compression is the only one.

@@ -1,4 +1,4 @@
-#include "SHA1Compression.h"
+#include "random/SHA1Compression.h"
 
 #if NOTEWEFT_SHA1_HAS_X86_EXTENSIONS
 

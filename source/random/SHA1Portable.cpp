@@ -1,4 +1,4 @@
-#include "SHA1Compression.h"
+#include "random/SHA1Compression.h"
 
 namespace sha1::detail
 {

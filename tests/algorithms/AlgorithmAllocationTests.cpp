@@ -1,6 +1,6 @@
 #include "AlgorithmTestHelpers.h"
 
-#include "EngineSettings.h"
+#include "engine/EngineSettings.h"
 #include "algorithms/RandomAlgorithm.h"
 #include "algorithms/SpiralAlgorithm.h"
 

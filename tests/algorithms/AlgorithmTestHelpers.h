@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HeldChords.h"
-#include "StepDraws.h"
+#include "engine/StepDraws.h"
 #include "algorithms/AlgorithmBase.h"
 #include "algorithms/LinearAlgorithm.h"
 #include "algorithms/RandomAlgorithm.h"

@@ -1,7 +1,7 @@
 #include "AlgorithmTestHelpers.h"
 
-#include "AlgorithmType.h"
-#include "EngineSettings.h"
+#include "engine/AlgorithmType.h"
+#include "engine/EngineSettings.h"
 #include "algorithms/SpiralAlgorithm.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "gui/PluginEditor.h"
 
 #include <gtest/gtest.h>

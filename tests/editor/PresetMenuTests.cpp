@@ -2,8 +2,8 @@
 // shows and is marked on a change, and preset files are saved and loaded with a one-line
 // error for a file that cannot be used.
 #include "EditorTestSupport.h"
-#include "FactoryPresets.h"
-#include "Presets.h"
+#include "plugin/FactoryPresets.h"
+#include "plugin/Presets.h"
 
 #include <cstdlib>
 

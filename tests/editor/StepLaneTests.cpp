@@ -2,7 +2,7 @@
 // edits, and the lit cell following the step the arpeggio plays.
 
 #include "EditorTestSupport.h"
-#include "StepPatternText.h"
+#include "engine/StepPatternText.h"
 
 #include "MidiEvent.h"
 #include "ScriptedPlayHead.h"

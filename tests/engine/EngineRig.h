@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AlgorithmType.h"
-#include "ArpeggiatorEngine.h"
+#include "engine/AlgorithmType.h"
+#include "engine/ArpeggiatorEngine.h"
 #include "MidiEvent.h"
 #include "PlayedNotes.h"
 #include "ScriptedPlayHead.h"

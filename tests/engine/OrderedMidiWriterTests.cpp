@@ -1,4 +1,4 @@
-#include "OrderedMidiWriter.h"
+#include "engine/OrderedMidiWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the Cubase rule for backward jumps, and the order of swung, humanised notes.
 
 #include "EngineRig.h"
-#include "OctaveExpandedChord.h"
+#include "engine/OctaveExpandedChord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Velocity from the keys and the output channel, in the engine itself.
 
 #include "EngineRig.h"
-#include "OctaveExpandedChord.h"
+#include "engine/OctaveExpandedChord.h"
 
 #include <gtest/gtest.h>
 

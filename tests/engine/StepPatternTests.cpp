@@ -2,7 +2,7 @@
 // levels, a change of pattern while notes sound, and the pattern's text forms.
 
 #include "EngineRig.h"
-#include "StepPatternText.h"
+#include "engine/StepPatternText.h"
 
 #include <gtest/gtest.h>
 

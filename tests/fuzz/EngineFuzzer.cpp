@@ -14,8 +14,8 @@
 
 #include "FuzzSupport.h"
 #include "MidiStreamChecker.h"
-#include "OctaveExpandedChord.h"
-#include "PluginProcessor.h"
+#include "engine/OctaveExpandedChord.h"
+#include "plugin/PluginProcessor.h"
 #include "ScriptedPlayHead.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

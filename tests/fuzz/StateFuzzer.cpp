@@ -7,7 +7,7 @@
 // processor with other values, gives the same values.
 
 #include "FuzzSupport.h"
-#include "StateDocument.h"
+#include "plugin/StateDocument.h"
 #include "StateFixture.h"
 
 #include <cstdint>

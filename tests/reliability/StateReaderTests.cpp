@@ -6,7 +6,7 @@
 // attribute named twice is read one way by the parameter and another by the parameter tree. Such a block must
 // change nothing, and return.
 
-#include "StateDocument.h"
+#include "plugin/StateDocument.h"
 #include "StateFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "ScriptedPlayHead.h"
 #include "StateFixture.h"
 
-#include "AlgorithmType.h"
-#include "NoteValues.h"
+#include "engine/AlgorithmType.h"
+#include "engine/NoteValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Runs the built noteweft-render on small MIDI files and checks the files it writes: the
 // notes each note order plays, the tempo map, reproducibility, saved states and errors.
 #include "RenderOptions.h"
-#include "SettingList.h"
+#include "plugin/SettingList.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,4 +1,4 @@
-#include "FactoryPresets.h"
+#include "plugin/FactoryPresets.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>

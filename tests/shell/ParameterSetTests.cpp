@@ -1,6 +1,6 @@
-#include "NoteValues.h"
-#include "ParameterSet.h"
-#include "PluginProcessor.h"
+#include "engine/NoteValues.h"
+#include "plugin/ParameterSet.h"
+#include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "HostKind.h"
-#include "PluginProcessor.h"
+#include "plugin/HostKind.h"
+#include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

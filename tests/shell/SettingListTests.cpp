@@ -1,8 +1,8 @@
 // The setting list against the processor it describes: every host parameter and stored
 // setting goes through the saved document (both formats) and into the engine's snapshot.
-#include "PluginProcessor.h"
-#include "SettingList.h"
-#include "StateDocument.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/SettingList.h"
+#include "plugin/StateDocument.h"
 
 #include <gtest/gtest.h>
 

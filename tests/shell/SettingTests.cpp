@@ -1,5 +1,5 @@
-#include "AtomicSetting.h"
-#include "PluginProcessor.h"
+#include "plugin/AtomicSetting.h"
+#include "plugin/PluginProcessor.h"
 #include "gui/widgets/ValueListener.h"
 
 #include <gtest/gtest.h>

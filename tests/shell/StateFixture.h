@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PluginProcessor.h"
-#include "StepPatternText.h"
+#include "plugin/PluginProcessor.h"
+#include "engine/StepPatternText.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The player's presets on Windows: the folder under %APPDATA% (here the throwaway Wine
 // prefix's), and a preset saved there loading back exactly.
-#include "PluginProcessor.h"
-#include "Presets.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/Presets.h"
 
 #include <gtest/gtest.h>
 

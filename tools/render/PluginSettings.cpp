@@ -1,12 +1,12 @@
 #include "PluginSettings.h"
 
-#include "AlgorithmType.h"
-#include "FactoryPresets.h"
-#include "ParameterIds.h"
-#include "Presets.h"
-#include "StepPatternText.h"
-#include "SettingList.h"
-#include "StateDocument.h"
+#include "engine/AlgorithmType.h"
+#include "plugin/FactoryPresets.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/Presets.h"
+#include "engine/StepPatternText.h"
+#include "plugin/SettingList.h"
+#include "plugin/StateDocument.h"
 
 #include <cmath>
 

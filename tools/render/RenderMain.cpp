@@ -1,7 +1,7 @@
 // noteweft-render: plays a MIDI file through the Noteweft plug-in (its processor built into
 // this program, or a bundle loaded the way a DAW loads it) and writes what the plug-in played
 // to a new MIDI file (and, if asked, a piano roll).
-#include "FactoryPresets.h"
+#include "plugin/FactoryPresets.h"
 #include "MidiRender.h"
 #include "OutputFiles.h"
 #include "PianoRoll.h"

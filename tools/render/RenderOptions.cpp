@@ -1,9 +1,9 @@
 #include "RenderOptions.h"
 
 #include "OutputFiles.h"
-#include "ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "PluginSettings.h"
-#include "StepPatternText.h"
+#include "engine/StepPatternText.h"
 
 #include <algorithm>
 #include <array>

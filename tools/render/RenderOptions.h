@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingList.h"
+#include "plugin/SettingList.h"
 
 #include <juce_core/juce_core.h>
 

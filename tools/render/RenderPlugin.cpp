@@ -1,6 +1,6 @@
 #include "RenderPlugin.h"
 
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 namespace noteweft
 {

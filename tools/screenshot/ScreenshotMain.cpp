@@ -3,8 +3,8 @@
 //
 //   noteweft_screenshot OUTPUT_DIR
 
-#include "AlgorithmType.h"
-#include "PluginProcessor.h"
+#include "engine/AlgorithmType.h"
+#include "plugin/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
-#include "BoxComponent.h"
+#include "gui/widgets/BoxComponent.h"
 
-#include "GridDefaults.h"
-#include "GroupFrame.h"
+#include "gui/widgets/GridDefaults.h"
+#include "gui/widgets/GroupFrame.h"
 
 namespace quillmark
 {

@@ -1,7 +1,7 @@
-#include "ButtonGroupComponent.h"
+#include "gui/widgets/ButtonGroupComponent.h"
 
-#include "GridDefaults.h"
-#include "GroupFrame.h"
+#include "gui/widgets/GridDefaults.h"
+#include "gui/widgets/GroupFrame.h"
 
 namespace quillmark
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Orientation.h"
+#include "gui/widgets/Orientation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

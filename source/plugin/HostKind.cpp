@@ -1,4 +1,4 @@
-#include "HostKind.h"
+#include "plugin/HostKind.h"
 
 namespace noteweft
 {

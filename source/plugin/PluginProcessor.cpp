@@ -1,8 +1,8 @@
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
-#include "HostKind.h"
-#include "Presets.h"
-#include "StateDocument.h"
+#include "plugin/HostKind.h"
+#include "plugin/Presets.h"
+#include "plugin/StateDocument.h"
 #include "gui/PluginEditor.h"
 
 namespace noteweft

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EngineSettings.h"
-#include "ParameterSet.h"
+#include "engine/EngineSettings.h"
+#include "plugin/ParameterSet.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

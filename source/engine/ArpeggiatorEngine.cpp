@@ -1,7 +1,7 @@
-#include "ArpeggiatorEngine.h"
+#include "engine/ArpeggiatorEngine.h"
 
-#include "AlgorithmType.h"
-#include "MidiStatus.h"
+#include "engine/AlgorithmType.h"
+#include "engine/MidiStatus.h"
 #include "algorithms/LinearAlgorithm.h"
 #include "algorithms/RandomAlgorithm.h"
 #include "algorithms/SpiralAlgorithm.h"

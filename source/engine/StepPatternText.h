@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StepPattern.h"
+#include "engine/StepPattern.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StepDraws.h"
+#include "engine/StepDraws.h"
 
 #include <cstdint>
 

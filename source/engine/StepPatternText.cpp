@@ -1,4 +1,4 @@
-#include "StepPatternText.h"
+#include "engine/StepPatternText.h"
 
 #include <cctype>
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "ChordLatch.h"
-#include "EngineSettings.h"
-#include "FixedCapacityList.h"
-#include "HeldNoteSet.h"
-#include "KeyPressCounts.h"
-#include "OctaveExpandedChord.h"
-#include "OrderedMidiWriter.h"
-#include "PendingNoteOff.h"
-#include "RememberedValue.h"
-#include "ScheduledNote.h"
-#include "TransportInfo.h"
+#include "engine/ChordLatch.h"
+#include "engine/EngineSettings.h"
+#include "engine/FixedCapacityList.h"
+#include "engine/HeldNoteSet.h"
+#include "engine/KeyPressCounts.h"
+#include "engine/OctaveExpandedChord.h"
+#include "engine/OrderedMidiWriter.h"
+#include "engine/PendingNoteOff.h"
+#include "engine/RememberedValue.h"
+#include "engine/ScheduledNote.h"
+#include "engine/TransportInfo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,11 +1,11 @@
-#include "Presets.h"
+#include "plugin/Presets.h"
 
-#include "FactoryPresets.h"
-#include "ParameterSet.h"
-#include "SettingList.h"
-#include "StateDocument.h"
-#include "StepPatternText.h"
-#include "XmlReaderGuards.h"
+#include "plugin/FactoryPresets.h"
+#include "plugin/ParameterSet.h"
+#include "plugin/SettingList.h"
+#include "plugin/StateDocument.h"
+#include "engine/StepPatternText.h"
+#include "plugin/XmlReaderGuards.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AlgorithmType.h"
-#include "NoteValues.h"
-#include "StepPattern.h"
+#include "engine/AlgorithmType.h"
+#include "engine/NoteValues.h"
+#include "engine/StepPattern.h"
 #include "algorithms/NoteOrderOptions.h"
 
 #include <cstdint>

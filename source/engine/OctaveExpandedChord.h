@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HeldNoteSet.h"
+#include "engine/HeldNoteSet.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AtomicSetting.h"
-#include "EngineSettings.h"
-#include "PatternSetting.h"
+#include "plugin/AtomicSetting.h"
+#include "engine/EngineSettings.h"
+#include "plugin/PatternSetting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

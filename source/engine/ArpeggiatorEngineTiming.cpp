@@ -1,10 +1,10 @@
 // The step clock: transport reading, step length, transport changes, planning of note
 // starts and the free-running clock.
 
-#include "ArpeggiatorEngine.h"
+#include "engine/ArpeggiatorEngine.h"
 
-#include "NoteValues.h"
-#include "SwingShift.h"
+#include "engine/NoteValues.h"
+#include "engine/SwingShift.h"
 #include "random/HashRandom.h"
 
 #include <algorithm>

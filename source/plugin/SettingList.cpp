@@ -1,10 +1,10 @@
-#include "SettingList.h"
+#include "plugin/SettingList.h"
 
-#include "AlgorithmType.h"
-#include "NoteValues.h"
-#include "ParameterIds.h"
-#include "StateDocument.h"
-#include "StepPatternText.h"
+#include "engine/AlgorithmType.h"
+#include "engine/NoteValues.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/StateDocument.h"
+#include "engine/StepPatternText.h"
 
 #include <cstring>
 #include <type_traits>

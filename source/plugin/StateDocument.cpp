@@ -1,8 +1,8 @@
-#include "StateDocument.h"
+#include "plugin/StateDocument.h"
 
-#include "ParameterSet.h"
-#include "SettingList.h"
-#include "XmlReaderGuards.h"
+#include "plugin/ParameterSet.h"
+#include "plugin/SettingList.h"
+#include "plugin/XmlReaderGuards.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

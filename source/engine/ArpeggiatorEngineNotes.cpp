@@ -1,8 +1,8 @@
 // The making of each note: probability, algorithm, velocity, gate and end time.
 
-#include "ArpeggiatorEngine.h"
+#include "engine/ArpeggiatorEngine.h"
 
-#include "MidiStatus.h"
+#include "engine/MidiStatus.h"
 #include "algorithms/AlgorithmBase.h"
 #include "random/HashRandom.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HeldNoteSet.h"
-#include "KeyPressCounts.h"
+#include "engine/HeldNoteSet.h"
+#include "engine/KeyPressCounts.h"
 
 namespace noteweft
 {

@@ -1,12 +1,12 @@
-#include "FactoryPresets.h"
+#include "plugin/FactoryPresets.h"
 
-#include "AlgorithmType.h"
-#include "NoteValues.h"
-#include "ParameterIds.h"
-#include "ParameterSet.h"
-#include "SettingList.h"
-#include "StateDocument.h"
-#include "StepPatternText.h"
+#include "engine/AlgorithmType.h"
+#include "engine/NoteValues.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterSet.h"
+#include "plugin/SettingList.h"
+#include "plugin/StateDocument.h"
+#include "engine/StepPatternText.h"
 
 #include <cstdint>
 #include <cstring>

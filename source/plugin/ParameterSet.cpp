@@ -1,7 +1,7 @@
-#include "ParameterSet.h"
+#include "plugin/ParameterSet.h"
 
-#include "AlgorithmType.h"
-#include "SettingList.h"
+#include "engine/AlgorithmType.h"
+#include "plugin/SettingList.h"
 
 #include <cmath>
 

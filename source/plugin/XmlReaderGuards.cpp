@@ -1,4 +1,4 @@
-#include "XmlReaderGuards.h"
+#include "plugin/XmlReaderGuards.h"
 
 #include <algorithm>
 #include <cmath>

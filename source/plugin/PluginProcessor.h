@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ArpeggiatorEngine.h"
-#include "ParameterSet.h"
+#include "engine/ArpeggiatorEngine.h"
+#include "plugin/ParameterSet.h"
 #include "gui/widgets/ValueListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

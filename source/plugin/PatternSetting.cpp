@@ -1,6 +1,6 @@
-#include "PatternSetting.h"
+#include "plugin/PatternSetting.h"
 
-#include "StepPatternText.h"
+#include "engine/StepPatternText.h"
 
 namespace noteweft
 {
