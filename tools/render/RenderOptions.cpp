@@ -499,7 +499,7 @@ private:
                {
                    takeWhatIsLeft();
                    // CLI11 lets a flag take a value that says what it says already ("--zigzag=true").
-                   const auto& flag = lastRead();
+                   const auto flag = lastRead();
                    if (flag.containsChar('='))
                        mistake(flag.upToFirstOccurrenceOf("=", false, false) + " takes no value");
                    take(count > 0);
