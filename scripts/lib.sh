@@ -21,8 +21,10 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# libcli11-dev: the command-line parser of noteweft-render (header-only).
 ensure_build_packages() {
-    ensure_packages juce-modules-source cmake ninja-build ccache g++ pkg-config libgtest-dev patch "$@"
+    ensure_packages juce-modules-source cmake ninja-build ccache g++ pkg-config libgtest-dev patch \
+        libcli11-dev "$@"
 }
 
 # build DIR [targets...]: builds, keeping the compiler's output in DIR/build.log and showing

@@ -743,6 +743,88 @@ TEST_F(RenderTest, HelpDocumentsEveryOption)
     EXPECT_TRUE(run.output.contains("one of the " + juce::String(int(hostParameterList().size())) +
                                     " parameter IDs"));
 }
+
+/** Whether `text` names the option as a word of its own ("-o" is not in "--output"). */
+bool namesOption(const juce::String& text, const juce::String& option)
+{
+    auto partOfName = [](juce::juce_wchar c)
+    { return juce::CharacterFunctions::isLetterOrDigit(c) || c == '-'; };
+    for (int at = text.indexOf(option); at >= 0; at = text.indexOf(at + 1, option))
+    {
+        const int end = at + option.length();
+        if ((at == 0 || !partOfName(text[at - 1])) && (end >= text.length() || !partOfName(text[end])))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(RenderTest, HelpAndManualPageNameEveryDeclaredOption)
+{
+    const auto names = renderOptionNames();
+    for (const auto* expected : {"-o", "--output", "--zigzag", "--no-zigzag", "--set", "-h", "--help"})
+        EXPECT_TRUE(names.contains(expected)) << expected;
+
+    const auto help = runRender({"--help"}).output;
+    auto manual = juce::File(NOTEWEFT_RENDER_MAN_PAGE).loadFileAsString().replace("\\-", "-");
+    for (const auto* font : {"\\fB", "\\fI", "\\fR", "\\fP"})
+        manual = manual.replace(font, "");
+    for (const auto& name : names)
+    {
+        EXPECT_TRUE(namesOption(help, name)) << name << " is not in the help";
+        EXPECT_TRUE(namesOption(manual, name)) << name << " is not in the manual page";
+    }
+}
+
+TEST_F(RenderTest, OptionsAreReadInTheOrderGiven)
+{
+    const auto input = write("chord.mid", chordFile({{0, cMajor}}, bar));
+    const juce::String in = input.getFullPathName();
+    const juce::String out = path("out.mid").getFullPathName();
+
+    // Values after "=" or as the next argument, in any case, negative ones too; the last of
+    // an option given twice counts.
+    const auto state = path("read.state").getFullPathName();
+    const auto saved = runRender({"--save-state", state, "--key=-5", "--algorithm=LINEAR", "--direction",
+                                  "up", "--direction=down", "--zigzag", "--no-zigzag", "--restart"});
+    EXPECT_EQ(saved.exitCode, 0);
+    EXPECT_TRUE(
+        saved.output.startsWith("Saved the state (Linear, direction down, zigzag off, restart on, order "
+                                "pitch; key -5 (0xfffffffffffffffb))"))
+        << saved.output;
+    const auto negative = runRender({"--save-state", state, "--key", "-5", "--spiral", "OutIn"});
+    EXPECT_TRUE(
+        negative.output.startsWith("Saved the state (Spiral, direction outin, start position top; key "
+                                   "-5 (0xfffffffffffffffb))"))
+        << negative.output;
+
+    // The first mistake in the order of the arguments is the one reported, with the option as
+    // it was written.
+    const std::vector<std::pair<juce::StringArray, juce::String>> cases{
+        {{in, "-o"}, "-o needs a value"},
+        {{in, "--output", ""}, "--output needs a value"},
+        {{in, "-o", out, "--key="}, "--key needs a value"},
+        {{in, "-o", out, "--key=", "5"}, "--key needs a value"},
+        {{in, "-o", out, "--zigzag=1"}, "--zigzag takes no value"},
+        {{in, "-o", out, "--no-zigzag=false"}, "--no-zigzag takes no value"},
+        {{in, "-o", out, "--list-presets=no"}, "--list-presets takes no value"},
+        {{in, "-o" + out}, "unknown option -o" + out + " (see --help)"},
+        {{in, "-o", out, "--swing", "--tail", "-1"}, "unknown option --swing (see --help)"},
+        {{in, "-o", out, "--swing", "--key"}, "unknown option --swing (see --help)"},
+        {{in, "-o", out, "--tail", "-1", "--swing"}, "--tail must be from 0 to 600 seconds, not '-1'"},
+        {{in, "-o", out, "---x"}, "unknown option ---x (see --help)"},
+        {{in, "-o", out, "--", "more.mid"}, "unknown option -- (see --help)"},
+        {{in, "-o", out, "more.mid", "--tail", "-1"}, "more than one input file: " + in + " and more.mid"},
+        {{"--help", "--swing"}, "unknown option --swing (see --help)"},
+    };
+    for (const auto& [arguments, message] : cases)
+    {
+        SCOPED_TRACE(arguments.joinIntoString(" "));
+        const auto run = runRender(arguments, true);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output.trimEnd(), "noteweft-render: " + message);
+    }
+    EXPECT_FALSE(path("out.mid").exists());
+}
 /** C major for two bars under a controller sweep (128 CC1 values, one every 15 ticks, so
     several fall into one block), 64 pitch bends, the sustain pedal down at tick 10 and up at
     tick 1000, a program change and a system-exclusive message. */

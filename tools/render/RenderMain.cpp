@@ -83,6 +83,197 @@ juce::String relativePath(const juce::File& file)
     const auto here = juce::File::getCurrentWorkingDirectory();
     return file.isAChildOf(here) ? file.getRelativePathFrom(here) : file.getFullPathName();
 }
+
+/** What a run works with, read and set up before any file is touched: the input's music and
+    the plug-in with every setting applied. */
+struct RenderPlan
+{
+    const RenderOptions& options;
+    std::optional<RenderInput> input; // none when the run only writes a state or prints lists
+    std::unique_ptr<RenderPlugin> plugin;
+};
+
+std::optional<RenderInput> readInput(const RenderOptions& options, juce::String& error)
+{
+    const auto& file = options.input;
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile())
+        error = "cannot read " + file.getFullPathName() + ": no such file";
+    else if (!file.loadFileAsData(bytes))
+        error = "cannot read " + file.getFullPathName();
+    else if (auto input = readRenderInput(bytes, options.bpm, error))
+        return input;
+    else
+        error = file.getFullPathName() + ": " + error;
+    return std::nullopt;
+}
+
+/** Reads the input first, so that a wrong file name fails at once; then loads the plug-in and
+    applies the settings in the order a DAW would: defaults, saved state, preset, note order,
+    parameters. */
+std::optional<RenderPlan> makePlan(const RenderOptions& options, juce::String& error)
+{
+    RenderPlan plan{options, std::nullopt, nullptr};
+    if (options.rendersFile() && !(plan.input = readInput(options, error)))
+        return std::nullopt;
+
+    if (options.pluginBundle != juce::File())
+    {
+        plan.plugin = RenderPlugin::loadBundle(options.pluginBundle, error);
+        if (plan.plugin == nullptr)
+        {
+            error = "cannot load the plug-in: " + error;
+            return std::nullopt;
+        }
+    }
+    else
+        plan.plugin = RenderPlugin::createBuiltIn();
+    auto& plugin = *plan.plugin;
+
+    // An offline render, as a DAW's export: the plug-in is told it need not keep real time.
+    plugin.setNonRealtime(true);
+
+    PluginSettings::startFromDefaults(plugin);
+    const bool stateGiven = options.stateIn != juce::File();
+    if ((stateGiven && !PluginSettings::loadState(plugin, options.stateIn, error)) ||
+        (options.preset.isNotEmpty() && !PluginSettings::applyPreset(plugin, options.preset, error)) ||
+        !PluginSettings::applyNoteOrder(plugin, options, stateGiven || options.preset.isNotEmpty(), error) ||
+        !PluginSettings::applyParameters(plugin, options.parameters, error))
+        return std::nullopt;
+    return plan;
+}
+
+/** Prints the lists asked for, with the settings applied; true when that is all the run
+    does. */
+bool printLists(const RenderPlan& plan)
+{
+    const auto& options = plan.options;
+    if (options.listPresets)
+        for (const auto& name : FactoryPresets::names())
+            std::cout << name << "\n";
+    if (options.listParameters)
+        std::cout << PluginSettings::listParameters(*plan.plugin);
+    return (options.listPresets || options.listParameters) && !options.rendersFile() &&
+           options.stateOut == juce::File();
+}
+
+/** Where the files of a render go, checked before the work is done: one line naming the
+    problem, or nothing. */
+juce::String checkTargets(const RenderOptions& options)
+{
+    OutputFiles targets;
+    if (!options.outputToStandardOutput)
+        targets.add(options.output, {});
+    if (options.png != juce::File())
+        targets.add(options.png, {});
+    if (options.stateOut != juce::File())
+        targets.add(options.stateOut, {});
+    return targets.checkTargets();
+}
+
+/** A render and what the summary says of it; the settings are described as they were before
+    the music played. */
+struct Rendered
+{
+    juce::String noteOrder;
+    juce::String parameters;
+    RenderResult result;
+    double elapsedMs = 0.0;
+};
+
+Rendered render(const RenderPlan& plan)
+{
+    const auto& options = plan.options;
+    Rendered rendered;
+    rendered.noteOrder = PluginSettings::describeNoteOrder(*plan.plugin);
+    rendered.parameters = PluginSettings::describeParameters(*plan.plugin);
+
+    RenderSettings settings;
+    settings.sampleRate = options.sampleRate;
+    settings.blockSize = options.blockSize;
+    settings.tailSeconds = options.tailSeconds;
+    settings.constantBpm = options.bpm;
+
+    ProgressBar bar;
+    std::function<void(double)> progress;
+    if (isatty(fileno(stderr)) != 0 &&
+        plan.input->tempoMap.secondsAtTick(plan.input->endTick) > secondsWorthAProgressBar)
+        progress = [&bar](double fraction) { bar.show(fraction); };
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    rendered.result = renderMidi(*plan.input, settings, *plan.plugin, progress);
+    rendered.elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+    bar.clear();
+    return rendered;
+}
+
+/** The MIDI file and the piano roll join the state in `files`, and all are written, or none. */
+bool writeFiles(const RenderPlan& plan, const Rendered& rendered, OutputFiles& files, juce::String& error)
+{
+    const auto& options = plan.options;
+    const auto& result = rendered.result;
+    if (options.outputToStandardOutput)
+        files.addStandardOutput(result.midiFile);
+    else
+        files.add(options.output, result.midiFile);
+    if (options.png != juce::File())
+    {
+        // The title names what makes this render differ from one at the defaults.
+        auto caption = options.input.getFileName() + "  |  " + rendered.noteOrder;
+        if (const auto changed = PluginSettings::describeChangedSettings(*plan.plugin); changed.isNotEmpty())
+            caption << "  |  " << changed;
+        files.add(options.png, PianoRoll::toPng(PianoRoll::draw(result, plan.input->tempoMap, caption)));
+    }
+    return files.writeAll(error);
+}
+
+/** One line on stderr when the way into the plug-in moved, merged or dropped messages. */
+void reportMovedMessages(const RenderPlan& plan, const RenderResult& result)
+{
+    if (result.otherMessagesMissing == 0)
+        return;
+    const auto limitation = plan.plugin->messageLimitation();
+    std::cerr << programName << ": " << result.otherMessagesMissing << " of " << result.otherMessagesIn
+              << " messages other than notes (controllers, pitch bend and the like) were moved, merged "
+                 "or dropped on the way through the "
+              << plan.plugin->wayName() << " plug-in"
+              << (limitation.isNotEmpty() ? ": " + limitation : juce::String())
+              << "; render without --plugin to keep them all at their own ticks" << std::endl;
+}
+
+void printSummary(const RenderPlan& plan, const Rendered& rendered)
+{
+    const auto& options = plan.options;
+    const auto& result = rendered.result;
+    const auto& plugin = *plan.plugin;
+    const auto& map = plan.input->tempoMap;
+    // With the MIDI file on standard output, the summary goes to stderr.
+    auto& summary = options.outputToStandardOutput ? std::cerr : std::cout;
+    const auto outputName =
+        options.outputToStandardOutput ? juce::String("standard output") : relativePath(options.output);
+    summary << "Rendered " << relativePath(options.input) << " -> " << outputName << "\n"
+            << "  plug-in   " << plugin.nameAndVersion() << " (" << plugin.wayName() << ")"
+            << (plugin.origin().isEmpty() ? juce::String() : " " + plugin.origin()) << "\n"
+            << "  input     " << result.eventsIn << " events, " << result.notesIn << " notes; "
+            << juce::String(map.secondsAtTick(plan.input->endTick), 2) << " s, "
+            << juce::String(map.barsAtTick(plan.input->endTick), 1) << " bars of " << signatureText(map)
+            << " at " << tempoText(map) << ", " << map.getTicksPerQuarterNote() << " ticks per quarter note\n"
+            << "  output    " << result.eventsOut << " events, " << result.notesOut << " notes; "
+            << juce::String(result.seconds, 2) << " s played (tail " << juce::String(options.tailSeconds, 2)
+            << " s, then the transport stops)\n"
+            << "  order     " << rendered.noteOrder << "\n"
+            << "  params    " << rendered.parameters << "\n"
+            << "  host      " << juce::String(options.sampleRate, 0) << " Hz, blocks of " << options.blockSize
+            << " samples; rendered in " << juce::String(rendered.elapsedMs, 1) << " ms ("
+            << juce::roundToInt(result.seconds * 1000.0 / std::max(rendered.elapsedMs, 0.001))
+            << "x real time)\n"
+            << "  wrote     " << outputName;
+    if (options.png != juce::File())
+        summary << ", " << relativePath(options.png);
+    if (options.stateOut != juce::File())
+        summary << ", " << relativePath(options.stateOut);
+    summary << std::endl;
+}
 } // namespace
 } // namespace noteweft
 
@@ -99,170 +290,43 @@ int main(int argc, char** argv)
         arguments.add(juce::String::fromUTF8(argv[i]));
 
     juce::String error;
-    const auto parsed = parseRenderOptions(arguments, error);
-    if (!parsed)
+    const auto options = parseRenderOptions(arguments, error);
+    if (!options)
         return fail(error);
-    const auto& options = *parsed;
-    if (options.showHelp)
+    if (options->showHelp)
     {
         std::cout << renderUsage();
         return 0;
     }
 
-    // Read the input before loading the plug-in: a wrong file name fails at once.
-    std::optional<RenderInput> input;
-    if (options.rendersFile())
-    {
-        juce::MemoryBlock bytes;
-        if (!options.input.existsAsFile())
-            return fail("cannot read " + options.input.getFullPathName() + ": no such file");
-        if (!options.input.loadFileAsData(bytes))
-            return fail("cannot read " + options.input.getFullPathName());
-        input = readRenderInput(bytes, options.bpm, error);
-        if (!input)
-            return fail(options.input.getFullPathName() + ": " + error);
-    }
-
-    std::unique_ptr<RenderPlugin> plugin;
-    if (options.pluginBundle != juce::File())
-    {
-        plugin = RenderPlugin::loadBundle(options.pluginBundle, error);
-        if (plugin == nullptr)
-            return fail("cannot load the plug-in: " + error);
-    }
-    else
-        plugin = RenderPlugin::createBuiltIn();
-
-    // An offline render, as a DAW's export: the plug-in is told it need not keep real time.
-    plugin->setNonRealtime(true);
-
-    PluginSettings::startFromDefaults(*plugin);
-    if (options.stateIn != juce::File() && !PluginSettings::loadState(*plugin, options.stateIn, error))
+    auto plan = makePlan(*options, error);
+    if (!plan)
         return fail(error);
-    if (options.preset.isNotEmpty() && !PluginSettings::applyPreset(*plugin, options.preset, error))
-        return fail(error);
-    if (!PluginSettings::applyNoteOrder(
-            *plugin, options, options.stateIn != juce::File() || options.preset.isNotEmpty(), error))
-        return fail(error);
-    if (!PluginSettings::applyParameters(*plugin, options.parameters, error))
-        return fail(error);
+    if (printLists(*plan))
+        return 0;
 
-    if (options.listPresets)
-    {
-        for (const auto& name : FactoryPresets::names())
-            std::cout << name << "\n";
-        if (!options.listParameters && !options.rendersFile() && options.stateOut == juce::File())
-            return 0;
-    }
-
-    if (options.listParameters)
-    {
-        std::cout << PluginSettings::listParameters(*plugin);
-        if (!options.rendersFile() && options.stateOut == juce::File())
-            return 0;
-    }
-
-    plugin->prepare(options.sampleRate, options.blockSize);
-
+    plan->plugin->prepare(options->sampleRate, options->blockSize);
     OutputFiles files;
-    if (options.stateOut != juce::File())
-        files.add(options.stateOut, plugin->getPluginState());
+    if (options->stateOut != juce::File())
+        files.add(options->stateOut, plan->plugin->getPluginState());
 
-    if (!options.rendersFile())
+    if (!options->rendersFile())
     {
         if (const auto problem = files.checkTargets(); problem.isNotEmpty())
             return fail(problem);
         if (!files.writeAll(error))
             return fail(error);
-        std::cout << "Saved the state (" << PluginSettings::describeNoteOrder(*plugin) << ") to "
-                  << relativePath(options.stateOut) << "\n";
+        std::cout << "Saved the state (" << PluginSettings::describeNoteOrder(*plan->plugin) << ") to "
+                  << relativePath(options->stateOut) << "\n";
         return 0;
     }
 
-    // Check where the files go before the work is done.
-    {
-        OutputFiles targets;
-        if (!options.outputToStandardOutput)
-            targets.add(options.output, {});
-        if (options.png != juce::File())
-            targets.add(options.png, {});
-        if (options.stateOut != juce::File())
-            targets.add(options.stateOut, {});
-        if (const auto problem = targets.checkTargets(); problem.isNotEmpty())
-            return fail(problem);
-    }
-
-    const auto noteOrder = PluginSettings::describeNoteOrder(*plugin);
-    const auto parameterTexts = PluginSettings::describeParameters(*plugin);
-
-    RenderSettings settings;
-    settings.sampleRate = options.sampleRate;
-    settings.blockSize = options.blockSize;
-    settings.tailSeconds = options.tailSeconds;
-    settings.constantBpm = options.bpm;
-
-    const double inputSeconds = input->tempoMap.secondsAtTick(input->endTick);
-    ProgressBar bar;
-    std::function<void(double)> progress;
-    if (isatty(fileno(stderr)) != 0 && inputSeconds > secondsWorthAProgressBar)
-        progress = [&bar](double fraction) { bar.show(fraction); };
-
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto result = renderMidi(*input, settings, *plugin, progress);
-    const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
-    bar.clear();
-
-    if (options.outputToStandardOutput)
-        files.addStandardOutput(result.midiFile);
-    else
-        files.add(options.output, result.midiFile);
-    if (options.png != juce::File())
-    {
-        // The title names what makes this render differ from one at the defaults.
-        auto caption = options.input.getFileName() + "  |  " + noteOrder;
-        if (const auto changed = PluginSettings::describeChangedSettings(*plugin); changed.isNotEmpty())
-            caption << "  |  " << changed;
-        files.add(options.png, PianoRoll::toPng(PianoRoll::draw(result, input->tempoMap, caption)));
-    }
-    if (!files.writeAll(error))
+    if (const auto problem = checkTargets(*options); problem.isNotEmpty())
+        return fail(problem);
+    const auto rendered = render(*plan);
+    if (!writeFiles(*plan, rendered, files, error))
         return fail(error);
-
-    if (result.otherMessagesMissing > 0)
-    {
-        const auto limitation = plugin->messageLimitation();
-        std::cerr << programName << ": " << result.otherMessagesMissing << " of " << result.otherMessagesIn
-                  << " messages other than notes (controllers, pitch bend and the like) were moved, merged "
-                     "or dropped on the way through the "
-                  << plugin->wayName() << " plug-in"
-                  << (limitation.isNotEmpty() ? ": " + limitation : juce::String())
-                  << "; render without --plugin to keep them all at their own ticks" << std::endl;
-    }
-
-    // With the MIDI file on standard output, the summary goes to stderr.
-    auto& summary = options.outputToStandardOutput ? std::cerr : std::cout;
-    const auto outputName =
-        options.outputToStandardOutput ? juce::String("standard output") : relativePath(options.output);
-    const auto& map = input->tempoMap;
-    summary << "Rendered " << relativePath(options.input) << " -> " << outputName << "\n"
-            << "  plug-in   " << plugin->nameAndVersion() << " (" << plugin->wayName() << ")"
-            << (plugin->origin().isEmpty() ? juce::String() : " " + plugin->origin()) << "\n"
-            << "  input     " << result.eventsIn << " events, " << result.notesIn << " notes; "
-            << juce::String(inputSeconds, 2) << " s, " << juce::String(map.barsAtTick(input->endTick), 1)
-            << " bars of " << signatureText(map) << " at " << tempoText(map) << ", "
-            << map.getTicksPerQuarterNote() << " ticks per quarter note\n"
-            << "  output    " << result.eventsOut << " events, " << result.notesOut << " notes; "
-            << juce::String(result.seconds, 2) << " s played (tail " << juce::String(options.tailSeconds, 2)
-            << " s, then the transport stops)\n"
-            << "  order     " << noteOrder << "\n"
-            << "  params    " << parameterTexts << "\n"
-            << "  host      " << juce::String(options.sampleRate, 0) << " Hz, blocks of " << options.blockSize
-            << " samples; rendered in " << juce::String(elapsedMs, 1) << " ms ("
-            << juce::roundToInt(result.seconds * 1000.0 / std::max(elapsedMs, 0.001)) << "x real time)\n"
-            << "  wrote     " << outputName;
-    if (options.png != juce::File())
-        summary << ", " << relativePath(options.png);
-    if (options.stateOut != juce::File())
-        summary << ", " << relativePath(options.stateOut);
-    summary << std::endl;
+    reportMovedMessages(*plan, rendered.result);
+    printSummary(*plan, rendered);
     return 0;
 }

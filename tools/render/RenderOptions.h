@@ -65,7 +65,8 @@ struct RenderOptions
 };
 
 /** Reads the arguments (without the program name). On a mistake returns nothing and sets
-    `error` to a one-line message. */
+    `error` to a one-line message; the first mistake in the order of the arguments wins, then
+    unknown options, then mistakes of the options as a whole. */
 std::optional<RenderOptions> parseRenderOptions(const juce::StringArray& arguments, juce::String& error);
 
 /** The slowest tempo a MIDI file's tempo event can state: 0xFFFFFF microseconds per
@@ -79,6 +80,10 @@ std::optional<std::int64_t> parseKey(const juce::String& text);
 /** The option that clears a flag: "--no-zigzag" for "--zigzag". */
 juce::String negatedOption(const char* option);
 
-/** The text of --help. */
+/** The text of --help, written from the options' declarations. */
 juce::String renderUsage();
+
+/** Every name the command line takes ("-o", "--output", "--zigzag", "--no-zigzag", ...), from
+    the same declarations. */
+juce::StringArray renderOptionNames();
 } // namespace noteweft
