@@ -1191,9 +1191,10 @@ TEST_F(RenderTest, PatternControlsAreSetByNumberOrDisplayText)
 {
     const auto list = runRender({"--list-parameters"});
     EXPECT_EQ(list.exitCode, 0);
-    for (const char* row : {"octaves         Octaves         1 oct    1 oct .. 4 oct",
-                            "latch           Latch           Off      Off On",
-                            "swing           Swing           50.0%    50.0% .. 75.0%"})
+    for (const char* row : {"octaves         Octaves         1 oct         1 oct .. 4 oct",
+                            "latch           Latch           Off           Off On",
+                            "swing           Swing           50.0%         50.0% .. 75.0%",
+                            "timing_delay    Delay           0.0% of step  0.0% of step .. 30.0% of step"})
         EXPECT_TRUE(list.output.contains(row)) << row << "\n" << list.output;
 
     // A held C in eighths over two octaves with a dotted swing; the unit may be typed or not.

@@ -1,14 +1,15 @@
 #include "PluginSettings.h"
 
 #include "engine/AlgorithmType.h"
+#include "engine/StepPatternText.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/Presets.h"
-#include "engine/StepPatternText.h"
 #include "plugin/SettingList.h"
 #include "plugin/StateDocument.h"
 
 #include <cmath>
+#include <vector>
 
 namespace noteweft
 {
@@ -470,7 +471,8 @@ juce::String describeChangedSettings(RenderPlugin& plugin)
         if (auto* parameter = plugin.findParameter(id))
         {
             if (id == ParameterIDs::patternLength)
-                patternLength = juce::roundToInt(1.0f + parameter->getValue() * float(StepPattern::maximumLength - 1));
+                patternLength =
+                    juce::roundToInt(1.0f + parameter->getValue() * float(StepPattern::maximumLength - 1));
             if (parameter->getValue() != parameter->getDefaultValue())
                 texts.add(id + "=" + parameter->getText(parameter->getValue(), 32));
         }
@@ -480,7 +482,8 @@ juce::String describeChangedSettings(RenderPlugin& plugin)
             const auto steps = pattern->getStringAttribute(Names::steps).substring(0, patternLength);
             const StepPattern defaults;
             if (steps != juce::String(StepPatternText::stepsText(defaults)).substring(0, patternLength) ||
-                pattern->getStringAttribute(Names::levels) != juce::String(StepPatternText::levelsText(defaults)))
+                pattern->getStringAttribute(Names::levels) !=
+                    juce::String(StepPatternText::levelsText(defaults)))
                 texts.add("pattern " + steps);
         }
     return texts.joinIntoString(" ");
@@ -488,9 +491,11 @@ juce::String describeChangedSettings(RenderPlugin& plugin)
 
 juce::String listParameters(RenderPlugin& plugin)
 {
-    juce::String text;
-    text << juce::String("ID").paddedRight(' ', 16) << juce::String("Name").paddedRight(' ', 16)
-         << juce::String("Default").paddedRight(' ', 9) << "Values\n";
+    struct Row
+    {
+        juce::String id, name, defaultText, values;
+    };
+    std::vector<Row> rows;
     for (const auto& id : parameterIds())
     {
         auto* parameter = plugin.findParameter(id);
@@ -513,9 +518,21 @@ juce::String listParameters(RenderPlugin& plugin)
                     parameter->getText(static_cast<float>(i) / static_cast<float>(steps - 1), 64));
             values = choices.joinIntoString(" ");
         }
-        text << id.paddedRight(' ', 16) << parameter->getName(15).paddedRight(' ', 16)
-             << parameter->getText(parameter->getDefaultValue(), 32).paddedRight(' ', 9) << values << "\n";
+        rows.push_back(
+            {id, parameter->getName(15), parameter->getText(parameter->getDefaultValue(), 32), values});
     }
+
+    // Defaults carry their unit ("0.0% of step"), so that column is as wide as its longest text.
+    int defaultWidth = 9;
+    for (const auto& row : rows)
+        defaultWidth = juce::jmax(defaultWidth, row.defaultText.length() + 2);
+
+    juce::String text;
+    text << juce::String("ID").paddedRight(' ', 16) << juce::String("Name").paddedRight(' ', 16)
+         << juce::String("Default").paddedRight(' ', defaultWidth) << "Values\n";
+    for (const auto& row : rows)
+        text << row.id.paddedRight(' ', 16) << row.name.paddedRight(' ', 16)
+             << row.defaultText.paddedRight(' ', defaultWidth) << row.values << "\n";
     return text;
 }
 } // namespace PluginSettings
