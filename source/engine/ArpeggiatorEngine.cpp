@@ -14,13 +14,6 @@
 namespace noteweft
 {
 
-namespace
-{
-// A block is planned in parts of at most half a step, so that every step's note is
-// planned and sent however long the host's blocks are.
-constexpr double maximumPartSteps = 0.5;
-} // namespace
-
 ArpeggiatorEngine::ArpeggiatorEngine(HostBehaviour hostBehaviour) : host(hostBehaviour)
 {
     randomAlgorithm = std::make_unique<RandomAlgorithm>();
@@ -33,13 +26,9 @@ ArpeggiatorEngine::~ArpeggiatorEngine() = default;
 
 void ArpeggiatorEngine::prepare(double newSampleRate, int)
 {
-    if (std::isfinite(newSampleRate) && newSampleRate > 0.0)
-        sampleRate = newSampleRate;
+    stepClock.prepare(newSampleRate);
     algorithmChangePending.store(true);
-    hasLastClockPosition = false;
     lastScheduledStep = -1.0;
-    lastStepLength = 0.0;
-    transport.origin = {};
     scheduledNotes.clear();
     heldNotes.clear();
     keyCounts.clear();
@@ -61,6 +50,33 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
                                     const EngineSettings& blockSettings)
 {
     numSamples = std::max(0, numSamples);
+    takeSettings(blockSettings);
+
+    const auto change = stepClock.readTransport(samplesProcessed, playHead, settings);
+    followTransportChange(change);
+    const bool justStopped = change == StepClock::TransportChange::stopped;
+    readIncomingMidi(midi, numSamples, justStopped);
+    if (const auto renumbering = stepClock.startBlock(numSamples, idleClockStartSample(), lastScheduledStep))
+        renumberPlans(*renumbering);
+
+    BlockProgress block;
+    block.numSamples = numSamples;
+    block.stopNoteOffsWaiting = justStopped;
+    playBlockParts(block);
+    while (block.nextKey < keyEvents.size())
+        applyKeyEvent(keyEvents[block.nextKey++]);
+    if (block.stopNoteOffsWaiting)
+        writeAllNoteOffsAt(std::max(0, numSamples - 2));
+
+    writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
+    if (heldNotes.isEmpty())
+        patternStepNow.store(-1, std::memory_order_relaxed); // the arpeggio has stopped
+    stepClock.endBlock(numSamples, !heldNotes.isEmpty() || !pendingNoteOffs.isEmpty());
+    samplesProcessed += numSamples;
+}
+
+void ArpeggiatorEngine::takeSettings(const EngineSettings& blockSettings)
+{
     settings = blockSettings;
     if (latch.setEnabled(settings.latch, heldNotes, keyCounts))
         notesChanged = true;
@@ -72,129 +88,127 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     linearChosenAfresh = settings.linearChosenAfresh;
     if (changeRequested || linearAfresh)
         selectAlgorithm(settings.algorithm, linearAfresh);
+}
 
-    updateTransport(samplesProcessed, playHead);
-    const bool justStopped = handleTransportChanges();
-    readIncomingMidi(midi, numSamples, justStopped);
+void ArpeggiatorEngine::followTransportChange(StepClock::TransportChange change)
+{
+    using Change = StepClock::TransportChange;
+    switch (change)
+    {
+    case Change::movedBack:
+        // Where the host asks for it (Cubase), a loop or relocation keeps the held chord
+        // playing from the new place; elsewhere the held notes are forgotten.
+        resetEngine(!host.backwardJumpKeepsChord);
+        break;
+    case Change::started:
+    case Change::stopped:
+        resetEngine(true);
+        break;
+    case Change::switchedClock:
+        resetEngine(false); // the plans counted on the other clock
+        break;
+    case Change::none:
+        break;
+    }
 
-    // An idle free-running clock starts at the block's first key press, so the first note
-    // never comes before the key that starts it.
-    freeRunStartOffset = 0;
-    if (!clockFollowsHost && freeRunSamples == 0.0 && heldNotes.isEmpty() && pendingNoteOffs.isEmpty())
+    // A latched chord that plays on after the stop keeps the step phase and the tempo.
+    if (change == Change::stopped && !heldNotes.isEmpty())
+        stepClock.continueFromStoppedTransport();
+}
+
+int ArpeggiatorEngine::idleClockStartSample() const noexcept
+{
+    // With nothing sounding, a free-running clock at rest starts at the block's first key
+    // press, so the first note never comes before the key that starts it.
+    if (heldNotes.isEmpty() && pendingNoteOffs.isEmpty())
         for (const auto& key : keyEvents)
             if (key.isPress)
-            {
-                freeRunStartOffset = key.sample;
-                break;
-            }
+                return key.sample;
+    return 0;
+}
 
-    const double quarterNotes = blockQuarterNotes();
-    carryStepsOverLengthChange(quarterNotes);
-    transport.setPosition(quarterNotes);
-
-    const double blockSteps = stepsOfBlock.get(
-        [&] { return numSamples / double(transport.samplesPerQuarter) / transport.stepLength; }, numSamples,
-        transport.samplesPerQuarter, transport.stepLength);
-    samplesPerStep = std::max(1.0, std::ceil(transport.stepLength * transport.samplesPerQuarter));
-
-    // Every note-off still waiting goes out when the transport stops: near the block's end,
-    // or before the first note-on of the block, which keys pressed after the stop can bring.
-    bool stopNoteOffsWaiting = justStopped;
-
-    // Plan and send in parts of at most half a step, and from each key event on: a note
-    // planned or sent at a sample sees the chord as the keys left it up to that sample. A
-    // note-on never goes into the last two samples of a block: from the first that would,
-    // the rest wait for the next block.
-    const int parts =
-        int(std::clamp(std::ceil(blockSteps / maximumPartSteps), 1.0, double(std::max(1, numSamples))));
-    const double partSteps = stepsOfPart.get([&] { return blockSteps / parts; }, blockSteps, parts);
-    bool noteOnsDone = false;
-    int nextKey = 0;
-    int keysAppliedUpTo = 0; // the sample of the last key event applied
-    const auto keyPosition = [&](int sample)
-    { return transport.stepPosition + (sample - roundingAllowanceSamples) / samplesPerStep; };
-
-    // Sends the planned notes that start before `untilPosition` and whose own sample lies
-    // before `keySample`; a note held over from the previous block keeps its own sample.
-    const auto sendPlannedNotes = [&](double untilPosition, double keySample)
-    {
-        while (!noteOnsDone && !scheduledNotes.isEmpty())
-        {
-            const ScheduledNote next = scheduledNotes[0];
-            if (!(next.start < untilPosition))
-                return;
-
-            const double exactOffset =
-                (next.start - transport.stepPosition) * samplesPerStep + roundingAllowanceSamples;
-            if (exactOffset >= keySample)
-                return;
-            // Never before a key already applied: far out on the timeline (positions of many
-            // million steps) a double cannot tell neighbouring samples apart.
-            const int offset = std::max(
-                keysAppliedUpTo, exactOffset > 0.0 ? int(std::min(exactOffset, double(numSamples))) : 0);
-            if (offset >= numSamples - 2)
-            {
-                noteOnsDone = true;
-                return;
-            }
-
-            // A note that ends where this one starts is switched off first.
-            writeNoteOffsUpTo(offset);
-            if (std::exchange(stopNoteOffsWaiting, false))
-                writeAllNoteOffsAt(offset);
-            // A block too full for a note and its note-off leaves the step silent, like a
-            // step the probability leaves out.
-            if (hasRoomForAnotherNote())
-            {
-                if (const auto noteOn = generateNote(next, offset))
-                {
-                    output.write(noteOn->data(), offset);
-                    ++eventsWritten;
-                }
-            }
-            scheduledNotes.remove(0);
-        }
-    };
+void ArpeggiatorEngine::playBlockParts(BlockProgress& block)
+{
+    // Plan and send part by part, and from each key event on: a note planned or sent at a
+    // sample sees the chord as the keys left it up to that sample.
     constexpr double noKey = std::numeric_limits<double>::infinity();
-
-    for (int part = 0; part < parts; ++part)
+    for (int part = 0; part < stepClock.getPartCount(); ++part)
     {
-        const double partPosition = transport.stepPosition + part * partSteps;
-        const double partEnd = partPosition + partSteps;
-        double segmentStart = partPosition;
+        const double partEnd = stepClock.partEnd(part);
+        double segmentStart = stepClock.partStart(part);
         for (;;)
         {
-            // Keys up to here take effect, after the notes due before them.
-            while (nextKey < keyEvents.size() && keyPosition(keyEvents[nextKey].sample) <= segmentStart)
-            {
-                const int keySample = keyEvents[nextKey].sample;
-                sendPlannedNotes(keyPosition(keySample), keySample);
-                applyKeyEvent(keyEvents[nextKey++]);
-                keysAppliedUpTo = std::max(keysAppliedUpTo, keySample);
-            }
-
+            applyKeysUpTo(block, segmentStart);
             if (!heldNotes.isEmpty())
                 scheduleSteps(segmentStart);
 
-            const bool keyInPart =
-                nextKey < keyEvents.size() && keyPosition(keyEvents[nextKey].sample) < partEnd;
-            const double segmentEnd = keyInPart ? keyPosition(keyEvents[nextKey].sample) : partEnd;
-            sendPlannedNotes(segmentEnd, keyInPart ? double(keyEvents[nextKey].sample) : noKey);
+            const bool keyInPart = block.nextKey < keyEvents.size() &&
+                                   stepClock.positionAtSample(keyEvents[block.nextKey].sample) < partEnd;
+            const double segmentEnd =
+                keyInPart ? stepClock.positionAtSample(keyEvents[block.nextKey].sample) : partEnd;
+            sendPlannedNotes(block, segmentEnd, keyInPart ? double(keyEvents[block.nextKey].sample) : noKey);
             if (!keyInPart)
                 break;
             segmentStart = std::max(segmentStart, segmentEnd); // the loop's start applies the key
         }
     }
-    while (nextKey < keyEvents.size())
-        applyKeyEvent(keyEvents[nextKey++]);
-    if (stopNoteOffsWaiting)
-        writeAllNoteOffsAt(std::max(0, numSamples - 2));
+}
 
-    writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
-    if (heldNotes.isEmpty())
-        patternStepNow.store(-1, std::memory_order_relaxed); // the arpeggio has stopped
-    advanceFreeRunningClock(numSamples);
-    samplesProcessed += numSamples;
+void ArpeggiatorEngine::applyKeysUpTo(BlockProgress& block, double position)
+{
+    // Each key takes effect after the notes due before it.
+    while (block.nextKey < keyEvents.size() &&
+           stepClock.positionAtSample(keyEvents[block.nextKey].sample) <= position)
+    {
+        const int keySample = keyEvents[block.nextKey].sample;
+        sendPlannedNotes(block, stepClock.positionAtSample(keySample), keySample);
+        applyKeyEvent(keyEvents[block.nextKey++]);
+        block.keysAppliedUpTo = std::max(block.keysAppliedUpTo, keySample);
+    }
+}
+
+void ArpeggiatorEngine::sendPlannedNotes(BlockProgress& block, double untilPosition, double keySample)
+{
+    // The planned notes that start before `untilPosition` and whose own sample lies before
+    // `keySample`; a note held over from the previous block keeps its own sample. A note-on
+    // never goes into the last two samples of a block: from the first that would, the rest
+    // wait for the next block.
+    while (!block.noteOnsDone && !scheduledNotes.isEmpty())
+    {
+        const ScheduledNote next = scheduledNotes[0];
+        if (!(next.start < untilPosition))
+            return;
+
+        const double exactOffset = stepClock.sampleAtPosition(next.start);
+        if (exactOffset >= keySample)
+            return;
+        // Never before a key already applied: far out on the timeline (positions of many
+        // million steps) a double cannot tell neighbouring samples apart.
+        const int offset =
+            std::max(block.keysAppliedUpTo,
+                     exactOffset > 0.0 ? int(std::min(exactOffset, double(block.numSamples))) : 0);
+        if (offset >= block.numSamples - 2)
+        {
+            block.noteOnsDone = true;
+            return;
+        }
+
+        // A note that ends where this one starts is switched off first.
+        writeNoteOffsUpTo(offset);
+        if (std::exchange(block.stopNoteOffsWaiting, false))
+            writeAllNoteOffsAt(offset);
+        // A block too full for a note and its note-off leaves the step silent, like a
+        // step the probability leaves out.
+        if (hasRoomForAnotherNote())
+        {
+            if (const auto noteOn = generateNote(next, offset))
+            {
+                output.write(noteOn->data(), offset);
+                ++eventsWritten;
+            }
+        }
+        scheduledNotes.remove(0);
+    }
 }
 
 void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped)
@@ -252,7 +266,8 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples,
     const std::int64_t lastOffset = transportJustStopped ? std::numeric_limits<std::int64_t>::max()
                                                          : std::int64_t(std::max(0, numSamples - 1));
     pendingNoteOffs.removeIf(
-        [&](const PendingNoteOff& entry) { return entry.endTicks - transport.blockStartTicks <= lastOffset; },
+        [&](const PendingNoteOff& entry)
+        { return entry.endTicks - stepClock.getTransport().blockStartTicks <= lastOffset; },
         [&](const PendingNoteOff& entry) { writeNoteOff(entry.note, entry.channel, 0); });
 
     int keptBytes = 0;
@@ -303,7 +318,7 @@ void ArpeggiatorEngine::writeNoteOff(int note, int channel, int offset)
 
 void ArpeggiatorEngine::writeNoteOffsUpTo(std::int64_t lastOffset)
 {
-    const std::int64_t blockStart = transport.blockStartTicks;
+    const std::int64_t blockStart = stepClock.getTransport().blockStartTicks;
     pendingNoteOffs.removeIf([&](const PendingNoteOff& entry)
                              { return entry.endTicks - blockStart <= lastOffset; },
                              [&](const PendingNoteOff& entry) {
@@ -332,8 +347,7 @@ void ArpeggiatorEngine::resetEngine(bool clearHeldNotes)
     lastScheduledStep = -1.0;
     scheduledNotes.clear();
     // Nothing is planned any more: the steps count from the new position.
-    lastStepLength = 0.0;
-    transport.origin = {};
+    stepClock.forgetSteps();
     if (clearHeldNotes && !latch.keepsChordOverReset())
     {
         heldNotes.clear();

@@ -8,9 +8,8 @@
 #include "engine/OctaveExpandedChord.h"
 #include "engine/OrderedMidiWriter.h"
 #include "engine/PendingNoteOff.h"
-#include "engine/RememberedValue.h"
 #include "engine/ScheduledNote.h"
-#include "engine/TransportInfo.h"
+#include "engine/StepClock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -92,10 +91,8 @@ public:
     const HeldNoteSet& getHeldNotes() const noexcept { return heldNotes; }
     const AlgorithmBase* getCurrentAlgorithm() const noexcept { return currentAlgorithm; }
 
-    /** Added to sample positions before they are truncated to whole samples: the host's
-        position arrives as a double in quarter notes, so a note due exactly on a sample is
-        often computed a hair before it and would otherwise land one sample early. */
-    static constexpr double roundingAllowanceSamples = 1.0e-4;
+    /** Added to sample positions before they are truncated to whole samples (see StepClock). */
+    static constexpr double roundingAllowanceSamples = StepClock::roundingAllowanceSamples;
 
 private:
     using NoteOnBytes = std::array<std::uint8_t, 3>;
@@ -109,15 +106,29 @@ private:
         int velocity = 0; // of a press
     };
 
+    /** How far the current block has been played, while processMidi walks it. */
+    struct BlockProgress
+    {
+        int numSamples = 0;
+        int nextKey = 0;          // in keyEvents: the first not applied yet
+        int keysAppliedUpTo = 0;  // the sample of the last key event applied
+        bool noteOnsDone = false; // a note-on fell into the last two samples: the rest wait
+        // Every note-off still waiting goes out when the transport stops: near the block's
+        // end, or before the first note-on of the block, which keys pressed after the stop
+        // can bring.
+        bool stopNoteOffsWaiting = false;
+    };
+
     // Block routine pieces, in the order processMidi runs them.
+    void takeSettings(const EngineSettings& blockSettings);
     void selectAlgorithm(int type, bool linearAfresh);
-    void updateTransport(std::int64_t blockStartTicks, juce::AudioPlayHead* playHead);
-    double getStepLength(double tempo, int numerator, int denominator) const;
-    bool handleTransportChanges();
-    double blockQuarterNotes() const noexcept;
-    TransportInfo::StepOrigin gridOrigin() const noexcept;
-    bool carryStepsOverLengthChange(double quarterNotes);
+    void followTransportChange(StepClock::TransportChange change);
     void readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped);
+    int idleClockStartSample() const noexcept;
+    void renumberPlans(const StepRenumbering& renumbering) noexcept;
+    void playBlockParts(BlockProgress& block);
+    void applyKeysUpTo(BlockProgress& block, double position);
+    void sendPlannedNotes(BlockProgress& block, double untilPosition, double keySample);
     void applyKeyEvent(const KeyEvent& key);
     void scheduleSteps(double position);
     void scheduleNote(double position, double step, bool allowAdvance);
@@ -131,15 +142,13 @@ private:
     void writeNoteOffsOfPitch(int note, int channel, int offset);
     void writeAllNoteOffsAt(int offset);
     bool hasRoomForAnotherNote() const noexcept;
-    void advanceFreeRunningClock(int numSamples);
     void resetEngine(bool clearHeldNotes);
 
     const HostBehaviour host;
     EngineSettings settings;              // of the current block
     std::uint32_t linearChosenAfresh = 0; // the settings' count when the last block began
-    double sampleRate = 44100.0;
 
-    TransportInfo transport;
+    StepClock stepClock;
     HeldNoteSet heldNotes;    // the chord: the keys down and, with latch on, the latched notes
     KeyPressCounts keyCounts; // note-ons of each held pitch still waiting for their note-off
     std::array<std::uint8_t, 128> keyVelocities{}; // of each pitch's latest press; kept after it
@@ -154,58 +163,13 @@ private:
     std::atomic<int> patternStepNow{-1};
     AlgorithmBase* currentAlgorithm = nullptr;
     double lastScheduledStep = -1.0;
-    bool wasPlaying = false;
-    double freeRunSamples = 0.0;
-
-    // Backward jumps are seen on the clock itself: the host's quarter-note position while
-    // the transport plays, the free-running sample count while it is stopped.
-    double clockPosition = 0.0;
-    double lastClockPosition = 0.0;
-    bool hasLastClockPosition = false;
-
-    // The host's transport in quarter notes: the position it gave last, run on through the
-    // blocks it played since, at the start of the current block (then the next one).
-    std::optional<double> hostClock;
-    std::optional<double> lastHostTempo;
-    bool clockFollowsHost = false;  // this block's position is the host's, given or run on
-    bool clockIsRunOn = false;      // ... run on, as the host gave none
-    bool clockFollowedHost = false; // the same two for the previous block
-    bool clockWasRunOn = false;
-    std::optional<double> positionWhereTransportStopped; // in the block where it stopped
-
-    // The step length of the previous block, to carry the plans over a change of it.
-    double tempo = 120.0;
-    SpeedType speedType = SpeedType::note;
-    bool stepsAreTime = false;          // "msec" steps: evenly spaced in time, not on the song's grid
-    std::optional<double> hostBarStart; // where the host's current bar began, in quarter notes
-    double lastStepLength = 0.0;        // 0: nothing to carry over
-    double lastStepSeconds = 0.0;
-    std::uint32_t stepCount = 0;          // the count new plans belong to (ScheduledNote::stepCount)
-    std::uint32_t algorithmStepCount = 0; // the count of the last step the algorithm was given
-
-    // The free-running clock in quarter notes: anchored anew when the tempo changes while
-    // the transport is stopped, so that the position carries on instead of jumping.
-    double freeRunOriginSamples = 0.0;
-    double freeRunOriginQuarterNotes = 0.0;
-    int freeRunSamplesPerQuarter = 0;
-    int freeRunStartOffset = 0; // the block sample at which an idle free-running clock starts
+    std::uint32_t algorithmStepCount = 0; // the step count of the last step the algorithm was given
 
     int eventsWritten = 0; // in the current block, passed-through messages included
 
     std::int64_t samplesProcessed = 0;
-    // Of the current block, rounded up to a whole number. Kept as a double: a step longer than
-    // the int range (absurd tempos) must still map positions to the same samples as the
-    // clock, or a note could land before the key that starts it.
-    double samplesPerStep = 1.0;
     juce::MidiBuffer passThrough;
     OrderedMidiWriter output; // the block's own events, after the pass-through ones
-
-    // Quotients of the previous block, reused while their inputs stay the same.
-    RememberedValue<2> samplesPerQuarterOfTempo;
-    RememberedValue<3> ticksPerStepOfTempo;
-    RememberedValue<4> stepSecondsOfLength;
-    RememberedValue<3> stepsOfBlock;
-    RememberedValue<2> stepsOfPart;
 
     // One object per algorithm, made with the engine (off the audio thread); selection only
     // switches currentAlgorithm between them and starts the chosen one afresh.

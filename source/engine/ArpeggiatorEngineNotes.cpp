@@ -85,6 +85,7 @@ std::optional<ArpeggiatorEngine::NoteOnBytes> ArpeggiatorEngine::generateNote(co
     // Tied steps after it add whole steps to the gated length, fixed now: a later change of
     // the pattern or a release of the keys does not move this note's end.
     const int ties = settings.pattern.tiesAfter(patternIndex, settings.patternLength);
+    const auto& transport = stepClock.getTransport();
     const double gateTicks = std::trunc(
         (getGate(step, draws) + double(ties)) * double(transport.ticksPerStep) + roundingAllowanceSamples);
     const double noteOnTicks = double(transport.blockStartTicks + noteOnOffset);

@@ -1,15 +1,10 @@
-// The step clock: transport reading, step length, transport changes, planning of note
-// starts and the free-running clock.
+// The step clock: transport reading, step length, transport changes, the carrying of the
+// step count over a change of step length, and the free-running clock.
 
-#include "engine/ArpeggiatorEngine.h"
-
-#include "engine/NoteValues.h"
-#include "engine/SwingShift.h"
-#include "random/HashRandom.h"
+#include "engine/StepClock.h"
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace noteweft
 {
@@ -19,9 +14,28 @@ namespace
 constexpr double defaultTempo = 120.0;
 constexpr int defaultNumerator = 4;
 constexpr int defaultDenominator = 4;
+
+// The longest part of a block, in steps (see StepClock::getPartCount).
+constexpr double maximumPartSteps = 0.5;
 } // namespace
 
-void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::AudioPlayHead* playHead)
+void StepClock::prepare(double newSampleRate) noexcept
+{
+    if (std::isfinite(newSampleRate) && newSampleRate > 0.0)
+        sampleRate = newSampleRate;
+    hasLastClockPosition = false;
+    forgetSteps();
+}
+
+void StepClock::forgetSteps() noexcept
+{
+    lastStepLength = 0.0;
+    transport.origin = {};
+}
+
+StepClock::TransportChange StepClock::readTransport(std::int64_t blockStartTicks,
+                                                    juce::AudioPlayHead* playHead,
+                                                    const EngineSettings& settings)
 {
     transport.blockStartTicks = blockStartTicks;
     tempo = defaultTempo;
@@ -78,10 +92,11 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
         tempo));
     speedType = settings.speedType;
     stepsAreTime = speedType == SpeedType::msec;
+    speedMsec = settings.speedMsec;
 
     // A play head that answers nothing leaves a playing transport its step length.
     if (informed || !transport.isPlaying)
-        transport.stepLength = getStepLength(tempo, numerator, denominator);
+        transport.stepLength = getStepLength(settings, numerator, denominator);
 
     clockFollowedHost = clockFollowsHost;
     clockWasRunOn = clockIsRunOn;
@@ -107,17 +122,40 @@ void ArpeggiatorEngine::updateTransport(std::int64_t blockStartTicks, juce::Audi
     transport.ticksPerStep = std::int64_t(ticksPerStepOfTempo.get(
         [&] { return std::clamp(sampleRate / (tempo / (transport.stepLength * 60.0)), 1.0, 9.0e15); },
         sampleRate, tempo, transport.stepLength));
+
+    const bool playingChanged = transport.isPlaying != wasPlaying;
+    wasPlaying = transport.isPlaying;
+
+    // Only a clock that really moved back is a jump; a start or stop counts in any case. A
+    // host's position a little behind one that was run on without it is no jump: the host's
+    // tempo changed meanwhile.
+    const bool sameClock = clockFollowsHost == clockFollowedHost;
+    const double allowance = clockFollowsHost && clockWasRunOn && !clockIsRunOn ? transport.stepLength : 0.0;
+    const bool movedBack =
+        !playingChanged && sameClock && hasLastClockPosition && clockPosition < lastClockPosition - allowance;
+    lastClockPosition = clockPosition;
+    hasLastClockPosition = true;
+
+    if (movedBack)
+        return TransportChange::movedBack;
+    if (playingChanged)
+        return transport.isPlaying ? TransportChange::started : TransportChange::stopped;
+    if (!sameClock)
+        return TransportChange::switchedClock;
+    return TransportChange::none;
 }
 
-double ArpeggiatorEngine::blockQuarterNotes() const noexcept
+void StepClock::continueFromStoppedTransport() noexcept
 {
-    if (clockFollowsHost)
-        return clockPosition;
-    return freeRunOriginQuarterNotes +
-           (freeRunSamples - freeRunStartOffset - freeRunOriginSamples) / transport.samplesPerQuarter;
+    // The next note comes one step after the last, at the tempo the host played.
+    if (!positionWhereTransportStopped)
+        return;
+    freeRunOriginSamples = freeRunSamples;
+    freeRunOriginQuarterNotes = *positionWhereTransportStopped;
+    freeRunSamplesPerQuarter = transport.samplesPerQuarter;
 }
 
-double ArpeggiatorEngine::getStepLength(double currentTempo, int numerator, int denominator) const
+double StepClock::getStepLength(const EngineSettings& settings, int numerator, int denominator) const
 {
     double length = 1.0;
     switch (settings.speedType)
@@ -131,56 +169,45 @@ double ArpeggiatorEngine::getStepLength(double currentTempo, int numerator, int 
         length = numerator * (4.0 / denominator) / settings.speedBar;
         break;
     case SpeedType::msec:
-        length = settings.speedMsec / (1000.0 / (currentTempo / 60.0));
+        length = settings.speedMsec / (1000.0 / (tempo / 60.0));
         break;
     }
     // Extreme tempos or signatures must not stop the clock or make it undefined.
     return std::isfinite(length) && length > 0.0 ? length : 1.0;
 }
 
-bool ArpeggiatorEngine::handleTransportChanges()
+std::optional<StepRenumbering> StepClock::startBlock(int numSamples, int idleStartSample,
+                                                     double lastPlannedStep)
 {
-    const bool playingChanged = transport.isPlaying != wasPlaying;
-    wasPlaying = transport.isPlaying;
+    // An idle free-running clock starts at the block's first key press, so the first note
+    // never comes before the key that starts it.
+    freeRunStartOffset = !clockFollowsHost && freeRunSamples == 0.0 ? idleStartSample : 0;
 
-    // Only a clock that really moved back is a jump; a start or stop resets in any case. A
-    // host's position a little behind one that was run on without it is no jump: the host's
-    // tempo changed meanwhile.
-    const bool sameClock = clockFollowsHost == clockFollowedHost;
-    const double allowance = clockFollowsHost && clockWasRunOn && !clockIsRunOn ? transport.stepLength : 0.0;
-    const bool movedBack =
-        !playingChanged && sameClock && hasLastClockPosition && clockPosition < lastClockPosition - allowance;
-    lastClockPosition = clockPosition;
-    hasLastClockPosition = true;
+    const double quarterNotes = blockQuarterNotes();
+    auto renumbering = carryStepsOverLengthChange(quarterNotes, lastPlannedStep);
+    transport.setPosition(quarterNotes);
 
-    if (movedBack)
-    {
-        // Where the host asks for it (Cubase), a loop or relocation keeps the held chord
-        // playing from the new place; elsewhere the held notes are forgotten.
-        resetEngine(!host.backwardJumpKeepsChord);
-    }
-    else if (playingChanged)
-    {
-        resetEngine(true);
-    }
-    else if (!sameClock)
-    {
-        resetEngine(false); // the plans counted on the other clock
-    }
+    const double blockSteps = stepsOfBlock.get(
+        [&] { return numSamples / double(transport.samplesPerQuarter) / transport.stepLength; }, numSamples,
+        transport.samplesPerQuarter, transport.stepLength);
+    samplesPerStep = std::max(1.0, std::ceil(transport.stepLength * transport.samplesPerQuarter));
 
-    // A latched chord that plays on after the stop keeps the step phase and the tempo: the
-    // free-running clock carries on from where the host's transport stopped, so the next note
-    // comes one step after the last.
-    if (playingChanged && !transport.isPlaying && positionWhereTransportStopped && !heldNotes.isEmpty())
-    {
-        freeRunOriginSamples = freeRunSamples;
-        freeRunOriginQuarterNotes = *positionWhereTransportStopped;
-        freeRunSamplesPerQuarter = transport.samplesPerQuarter;
-    }
-    return playingChanged && !transport.isPlaying;
+    // No part is shorter than a sample.
+    partCount =
+        int(std::clamp(std::ceil(blockSteps / maximumPartSteps), 1.0, double(std::max(1, numSamples))));
+    partSteps = stepsOfPart.get([&] { return blockSteps / partCount; }, blockSteps, partCount);
+    return renumbering;
 }
 
-TransportInfo::StepOrigin ArpeggiatorEngine::gridOrigin() const noexcept
+double StepClock::blockQuarterNotes() const noexcept
+{
+    if (clockFollowsHost)
+        return clockPosition;
+    return freeRunOriginQuarterNotes +
+           (freeRunSamples - freeRunStartOffset - freeRunOriginSamples) / transport.samplesPerQuarter;
+}
+
+TransportInfo::StepOrigin StepClock::gridOrigin() const noexcept
 {
     // "bar" steps are counted from the last bar line the host reports, so that every bar line
     // is a step boundary also after a change of metre. Where the bar lines lie on the grid
@@ -195,12 +222,13 @@ TransportInfo::StepOrigin ArpeggiatorEngine::gridOrigin() const noexcept
     return {};
 }
 
-bool ArpeggiatorEngine::carryStepsOverLengthChange(double quarterNotes)
+std::optional<StepRenumbering> StepClock::carryStepsOverLengthChange(double quarterNotes,
+                                                                     double lastPlannedStep)
 {
     const double newLength = transport.stepLength;
-    const double newSeconds = stepSecondsOfLength.get(
-        [&] { return stepsAreTime ? settings.speedMsec / 1000.0 : newLength * 60.0 / tempo; },
-        int(stepsAreTime), settings.speedMsec, newLength, tempo);
+    const double newSeconds =
+        stepSecondsOfLength.get([&] { return stepsAreTime ? speedMsec / 1000.0 : newLength * 60.0 / tempo; },
+                                int(stepsAreTime), speedMsec, newLength, tempo);
     const double oldLength = lastStepLength;
     const double oldSeconds = lastStepSeconds;
     lastStepLength = newLength;
@@ -211,7 +239,7 @@ bool ArpeggiatorEngine::carryStepsOverLengthChange(double quarterNotes)
         // Nothing planned to carry over: the steps count from the grid's origin.
         if (!stepsAreTime)
             transport.origin = grid;
-        return false;
+        return std::nullopt;
     }
     const bool lengthChanged = newLength != oldLength;
 
@@ -222,124 +250,52 @@ bool ArpeggiatorEngine::carryStepsOverLengthChange(double quarterNotes)
     if (stepsAreTime)
     {
         if (!lengthChanged)
-            return false;
+            return std::nullopt;
         // Time steps: the last step planned (or the step in progress, when none after it is
         // planned) keeps its start, and the steps after it follow one new step length apart.
         // Their numbers count on. A step already longer than the new length ends at once.
+        StepRenumbering renumbering;
+        renumbering.kind = StepRenumbering::Kind::time;
         const auto split = TransportInfo::splitStepPosition(oldSteps);
         const double anchor =
-            lastScheduledStep != -1.0 && lastScheduledStep > split.index ? lastScheduledStep : split.index;
+            lastPlannedStep != -1.0 && lastPlannedStep > split.index ? lastPlannedStep : split.index;
         double ratio = oldSeconds / newSeconds;
         if (!std::isfinite(ratio) || ratio <= 0.0)
             ratio = 1.0;
         double newSteps = anchor + (oldSteps - anchor) * ratio;
-        const bool stepEndsNow = newSteps > anchor + 1.0;
-        if (stepEndsNow)
+        renumbering.stepEndsNow = newSteps > anchor + 1.0;
+        if (renumbering.stepEndsNow)
             newSteps = anchor + 1.0;
-        for (auto& planned : scheduledNotes)
-        {
-            planned.start = anchor + (planned.start - anchor) * ratio;
-            if (stepEndsNow)
-                planned.start = std::min(planned.start, newSteps);
-        }
+        renumbering.anchor = anchor;
+        renumbering.ratio = ratio;
+        renumbering.stepEnd = newSteps;
         transport.origin = {quarterNotes, newSteps};
-        return true;
+        return renumbering;
     }
 
     // Grid steps with the same length and a grid that numbers them alike: nothing moves. (The
     // same origin always numbers them alike; the test below would come to the same.)
     if (!lengthChanged && oldOrigin.quarterNotes == grid.quarterNotes && oldOrigin.step == grid.step &&
         std::isfinite(grid.quarterNotes) && std::isfinite(grid.step) && std::isfinite(oldLength))
-        return false;
+        return std::nullopt;
     if (!lengthChanged && std::abs(oldOrigin.stepsAt(grid.quarterNotes, oldLength) - grid.step) < 1.0e-9)
-        return false;
+        return std::nullopt;
 
     // Grid steps: counted on the new grid. Planned notes keep their moment, and the next step
     // planned is the first one that begins after the last one planned, so no step boundary is
     // left out and no moment gets two notes.
-    const auto newStepsAt = [&](double steps)
-    { return grid.stepsAt(oldOrigin.quarterNotesAt(steps, oldLength), newLength); };
-    if (lastScheduledStep != -1.0)
-        lastScheduledStep = TransportInfo::splitStepPosition(newStepsAt(lastScheduledStep)).index;
-    for (auto& planned : scheduledNotes)
-        planned.start = newStepsAt(planned.start);
+    StepRenumbering renumbering;
+    renumbering.kind = StepRenumbering::Kind::grid;
+    renumbering.oldOrigin = oldOrigin;
+    renumbering.newOrigin = grid;
+    renumbering.oldLength = oldLength;
+    renumbering.newLength = newLength;
     transport.origin = grid;
     ++stepCount;
-    return true;
+    return renumbering;
 }
 
-void ArpeggiatorEngine::scheduleSteps(double position)
-{
-    const auto split = TransportInfo::splitStepPosition(position);
-
-    // The current step is planned directly only when nothing was planned for it yet; the
-    // next one is planned during the second half of the current step, and only then may it
-    // start early.
-    if (split.index > lastScheduledStep)
-        scheduleNote(position, split.index, false);
-    if (split.fraction > 0.5 && split.index >= lastScheduledStep)
-        scheduleNote(position, split.index + 1.0, true);
-}
-
-void ArpeggiatorEngine::scheduleNote(double position, double step, bool allowAdvance)
-{
-    // Every source the step's note will draw from is hashed now, side by side.
-    ScheduledNote note{step, step, stepCount};
-    const auto key = settings.random.key;
-    note.draws.make(namesDrawnAtStep(allowAdvance, step), key, step);
-
-    for (;;)
-    {
-        const float low = allowAdvance ? settings.timingAdvance : 0.0f;
-        const float high = settings.timingDelay;
-
-        // With no room between the limits the shift is the limit itself, whatever the draw.
-        float shift = low;
-        if (high != low)
-            shift = note.draws.get(StepDraws::humanize, key, step).nextFloat() * (high - low) + low;
-
-        note.start = SwingShift::swungStart(step, step + double(shift) / 100.0, settings.swing,
-                                            settings.timingAdvance);
-        if (note.start >= position)
-        {
-            const double start = note.start;
-            const auto laterStart = std::upper_bound(scheduledNotes.begin(), scheduledNotes.end(), start,
-                                                     [](double value, const ScheduledNote& entry)
-                                                     { return value < entry.start; });
-            if (scheduledNotes.insert(int(laterStart - scheduledNotes.begin()), note))
-                lastScheduledStep = step;
-            return;
-        }
-        if (!allowAdvance)
-            return;
-        // The early start has passed: the same draw, spread over the delay only.
-        allowAdvance = false;
-    }
-}
-
-unsigned ArpeggiatorEngine::namesDrawnAtStep(bool allowAdvance, double step) const noexcept
-{
-    // What the step's note draws with the present settings; a source not made here is
-    // hashed when it is drawn from. Every step keeps its humanised start, whatever the
-    // pattern makes of it when it falls due; a rest or tie draws nothing else.
-    unsigned names = 0;
-    if ((allowAdvance ? settings.timingAdvance : 0.0f) != settings.timingDelay)
-        names |= StepDraws::bit(StepDraws::humanize);
-    if (settings.pattern.kinds[std::size_t(StepPattern::indexOfStep(step, settings.patternLength))] !=
-        StepKind::play)
-        return names;
-    if (settings.probability < 100)
-        names |= StepDraws::bit(StepDraws::probability);
-    if (settings.velocityRange > 0)
-        names |= StepDraws::bit(StepDraws::velocity);
-    if (settings.gateRange > 0.0f)
-        names |= StepDraws::bit(StepDraws::gate);
-    if (currentAlgorithm != nullptr && currentAlgorithm == randomAlgorithm.get())
-        names |= StepDraws::bit(StepDraws::note);
-    return names;
-}
-
-void ArpeggiatorEngine::advanceFreeRunningClock(int numSamples)
+void StepClock::endBlock(int numSamples, bool notesSounding) noexcept
 {
     if (clockFollowsHost)
     {
@@ -348,7 +304,7 @@ void ArpeggiatorEngine::advanceFreeRunningClock(int numSamples)
         *hostClock += numSamples * tempo / (60.0 * sampleRate);
         return;
     }
-    if (heldNotes.isEmpty() && pendingNoteOffs.isEmpty())
+    if (!notesSounding)
     {
         freeRunSamples = 0.0;
         freeRunOriginSamples = 0.0;
