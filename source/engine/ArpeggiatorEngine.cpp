@@ -55,6 +55,7 @@ void ArpeggiatorEngine::release()
     heldNotes.clear();
     keyCounts.clear();
     scheduledNotes.clear();
+    live.setHeldNotes(heldNotes);
 }
 
 void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead,
@@ -74,7 +75,9 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
         selectAlgorithm(settings.algorithm, linearAfresh);
 
     updateTransport(samplesProcessed, playHead);
+    live.setTempo(tempo, clockFollowsHost);
     const bool justStopped = handleTransportChanges();
+    live.addMidiMessagesArrived(midi.getNumEvents());
     readIncomingMidi(midi, numSamples, justStopped);
 
     // An idle free-running clock starts at the block's first key press, so the first note
@@ -150,6 +153,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
                 {
                     output.write(noteOn->data(), offset);
                     ++eventsWritten;
+                    live.noteStarted((*noteOn)[1]);
                 }
             }
             scheduledNotes.remove(0);
@@ -193,6 +197,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
     if (heldNotes.isEmpty())
         patternStepNow.store(-1, std::memory_order_relaxed); // the arpeggio has stopped
+    live.setHeldNotes(heldNotes);
     advanceFreeRunningClock(numSamples);
     samplesProcessed += numSamples;
 }
@@ -299,6 +304,7 @@ void ArpeggiatorEngine::writeNoteOff(int note, int channel, int offset)
                                 0};
     output.write(bytes, offset);
     ++eventsWritten;
+    live.noteEnded(note);
 }
 
 void ArpeggiatorEngine::writeNoteOffsUpTo(std::int64_t lastOffset)
