@@ -12,13 +12,18 @@ namespace
 constexpr float blackKeyWidthShare = 0.6f;
 constexpr float blackKeyHeightShare = 0.62f;
 
+/** White keys from note 0 up to (not including) the note. */
+int whiteKeysFromZero(int note) noexcept
+{
+    // Within an octave from C: the white keys below each of its twelve notes.
+    constexpr int withinOctave[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
+    return note / 12 * 7 + withinOctave[note % 12];
+}
+
+/** White keys drawn left of the note's key. */
 int whiteKeysBelow(int note) noexcept
 {
-    int count = 0;
-    for (int n = LiveKeyboardComponent::lowestNote; n < note; ++n)
-        if (!LiveKeyboardComponent::isBlackKey(n))
-            ++count;
-    return count;
+    return whiteKeysFromZero(note) - whiteKeysFromZero(LiveKeyboardComponent::lowestNote);
 }
 
 juce::String noteName(int note)
@@ -70,8 +75,7 @@ juce::Rectangle<float> LiveKeyboardComponent::keysBounds() const
 
 float LiveKeyboardComponent::whiteKeyWidth() const
 {
-    static const int whiteKeys = whiteKeysBelow(highestNote + 1);
-    return keysBounds().getWidth() / float(whiteKeys);
+    return keysBounds().getWidth() / float(whiteKeysBelow(highestNote + 1));
 }
 
 juce::Rectangle<float> LiveKeyboardComponent::keyArea(int note) const
