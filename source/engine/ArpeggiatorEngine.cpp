@@ -44,6 +44,7 @@ void ArpeggiatorEngine::release()
     heldNotes.clear();
     keyCounts.clear();
     scheduledNotes.clear();
+    live.setHeldNotes(heldNotes);
 }
 
 void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead,
@@ -53,8 +54,10 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     takeSettings(blockSettings);
 
     const auto change = stepClock.readTransport(samplesProcessed, playHead, settings);
+    live.setTempo(stepClock.getTempo(), stepClock.followsHostTransport());
     followTransportChange(change);
     const bool justStopped = change == StepClock::TransportChange::stopped;
+    live.addMidiMessagesArrived(midi.getNumEvents());
     readIncomingMidi(midi, numSamples, justStopped);
     if (const auto renumbering = stepClock.startBlock(numSamples, idleClockStartSample(), lastScheduledStep))
         renumberPlans(*renumbering);
@@ -71,6 +74,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
     if (heldNotes.isEmpty())
         patternStepNow.store(-1, std::memory_order_relaxed); // the arpeggio has stopped
+    live.setHeldNotes(heldNotes);
     stepClock.endBlock(numSamples, !heldNotes.isEmpty() || !pendingNoteOffs.isEmpty());
     samplesProcessed += numSamples;
 }
@@ -205,6 +209,7 @@ void ArpeggiatorEngine::sendPlannedNotes(BlockProgress& block, double untilPosit
             {
                 output.write(noteOn->data(), offset);
                 ++eventsWritten;
+                live.noteStarted((*noteOn)[1]);
             }
         }
         scheduledNotes.remove(0);
@@ -314,6 +319,7 @@ void ArpeggiatorEngine::writeNoteOff(int note, int channel, int offset)
                                 0};
     output.write(bytes, offset);
     ++eventsWritten;
+    live.noteEnded(note);
 }
 
 void ArpeggiatorEngine::writeNoteOffsUpTo(std::int64_t lastOffset)

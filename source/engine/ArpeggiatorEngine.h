@@ -5,6 +5,7 @@
 #include "engine/FixedCapacityList.h"
 #include "engine/HeldNoteSet.h"
 #include "engine/KeyPressCounts.h"
+#include "engine/LiveActivity.h"
 #include "engine/OctaveExpandedChord.h"
 #include "engine/OrderedMidiWriter.h"
 #include "engine/PendingNoteOff.h"
@@ -87,6 +88,10 @@ public:
         by the audio thread at each step, safe to read on any thread (the editor lights it). */
     int getPatternStepNow() const noexcept { return patternStepNow.load(std::memory_order_relaxed); }
 
+    /** The chord, the sounding note, the MIDI arriving and the tempo in use, as the last
+        block left them: written by the audio thread, safe to read on any thread. */
+    const LiveActivity& getLiveActivity() const noexcept { return live; }
+
     // Read access for tests and diagnostics.
     const HeldNoteSet& getHeldNotes() const noexcept { return heldNotes; }
     const AlgorithmBase* getCurrentAlgorithm() const noexcept { return currentAlgorithm; }
@@ -161,6 +166,7 @@ private:
     ScheduledNotes scheduledNotes;
     std::atomic<bool> algorithmChangePending{false};
     std::atomic<int> patternStepNow{-1};
+    LiveActivity live;
     AlgorithmBase* currentAlgorithm = nullptr;
     double lastScheduledStep = -1.0;
     std::uint32_t algorithmStepCount = 0; // the step count of the last step the algorithm was given

@@ -80,6 +80,10 @@ public:
         tempo a stopped host still reports. */
     double getTempo() const noexcept { return tempo; }
 
+    /** The block's position is the playing host's (given, or run on from the last it gave);
+        otherwise the free-running clock's. */
+    bool followsHostTransport() const noexcept { return clockFollowsHost; }
+
     /** Samples per step, rounded up; at least 1. A double: a step longer than the int range
         (absurd tempos) must still map positions to the same samples as the clock. */
     double getSamplesPerStep() const noexcept { return samplesPerStep; }

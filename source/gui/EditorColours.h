@@ -11,4 +11,16 @@ namespace noteweft
     instead, which stand out at 3:1 or more. Text on a selected segment takes the scheme's
     darkest shade, so it stays readable on the accent. */
 void raiseControlContrast(juce::LookAndFeel& lookAndFeel);
+
+/** The live strip's own colours, which the scheme has no names for. Each stands out at 3:1
+    or more from what it is drawn on: the held colour (the darkened accent) from both kinds
+    of key, the sounding note's mark and the lit MIDI light from the panel. */
+namespace EditorColours
+{
+inline constexpr juce::uint32 whiteKey = 0xffe8e8e8;
+inline constexpr juce::uint32 blackKey = 0xff101010;
+inline constexpr juce::uint32 soundingNote = 0xffffb000;
+inline constexpr juce::uint32 midiLight = 0xff38d878;
+inline constexpr juce::uint32 midiLightOff = 0xff1b2226;
+} // namespace EditorColours
 } // namespace noteweft

@@ -1,6 +1,7 @@
 #include "gui/HeaderComponent.h"
 
 #include "gui/AboutComponent.h"
+#include "gui/EditorZoom.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/ParameterSet.h"
 #include "plugin/Presets.h"
@@ -19,7 +20,7 @@ HeaderComponent::HeaderComponent(ParameterSet& parameterSet) : parameters(parame
     menuButton.changeWidthToFitText();
     menuButton.setTriggeredOnMouseDown(true);
     menuButton.setTitle("Menu");
-    menuButton.setTooltip("Open the menu: presets and About.");
+    menuButton.setTooltip("Open the menu: presets, zoom and About.");
     menuButton.onClick = [this] { showMenu(); };
     addAndMakeVisible(menuButton);
 
@@ -55,8 +56,14 @@ void HeaderComponent::showMenu()
     presets.addItem(savePresetItemId, juce::String::fromUTF8("Save Preset\xe2\x80\xa6"));
     presets.addItem(loadPresetItemId, juce::String::fromUTF8("Load Preset\xe2\x80\xa6"));
 
+    juce::PopupMenu zoom;
+    const int zoomNow = getZoom ? getZoom() : EditorZoom::standard;
+    for (const int percent : EditorZoom::percentages)
+        zoom.addItem(firstZoomItemId + percent, juce::String(percent) + "%", true, percent == zoomNow);
+
     juce::PopupMenu menu;
     menu.addSubMenu("Presets", presets);
+    menu.addSubMenu("Zoom", zoom);
     menu.addItem(aboutItemId, "About", true, false);
 
     // The menu is not tied to this component, so it can outlive the editor.
@@ -77,6 +84,11 @@ void HeaderComponent::menuClosed(int chosenItemId)
         showAboutDialog();
     else if (chosenItemId == savePresetItemId || chosenItemId == loadPresetItemId)
         openFileChooser(chosenItemId == savePresetItemId);
+    else if (const int percent = chosenItemId - firstZoomItemId; EditorZoom::isOffered(percent))
+    {
+        if (onZoomChosen)
+            onZoomChosen(percent);
+    }
     else if (const int index = chosenItemId - firstFactoryPresetItemId; index >= 0 && index < names.size())
     {
         Presets::loadFactory(parameters, names[index]);

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace noteweft
@@ -11,7 +12,7 @@ class ParameterSet;
 
 /** The title bar of the editor: the product name, the preset's name (marked while the
     settings differ from the preset's) with a line for a preset that could not be read, and
-    the menu with "Presets" and "About". */
+    the menu with "Presets", "Zoom" and "About". */
 class HeaderComponent : public juce::Component, private juce::Timer
 {
 public:
@@ -22,8 +23,8 @@ public:
     void resized() override;
 
     /** Handles the menu's result: "About" opens the dialog, a factory preset is loaded, the
-        save and load items open a file chooser; the menu button is usable again in every
-        case. */
+        save and load items open a file chooser, a zoom goes to `onZoomChosen`; the menu
+        button is usable again in every case. */
     void menuClosed(int chosenItemId);
 
     /** Opens a new, non-blocking About dialog. */
@@ -43,8 +44,14 @@ public:
     static constexpr int loadPresetItemId = 3;
     /** The factory presets' items: this plus the preset's index. */
     static constexpr int firstFactoryPresetItemId = 100;
+    /** The zoom items: this plus the percentage. */
+    static constexpr int firstZoomItemId = 1000;
     static constexpr juce::uint32 backgroundColour = 0xff060660;
     static constexpr const char* modifiedMark = " *";
+
+    /** The editor's zoom in percent, ticked in the menu, and what a choice of one does. */
+    std::function<int()> getZoom;
+    std::function<void(int)> onZoomChosen;
 
     juce::Label titleLabel;
     juce::TextButton menuButton;

@@ -48,6 +48,10 @@ public:
     /** The pattern step now due, or -1: safe on any thread (the editor lights it). */
     int getPatternStepNow() const noexcept { return engine.getPatternStepNow(); }
 
+    /** What the arpeggiator plays now, its chord and its tempo: safe on any thread (the
+        editor's live strip shows them). */
+    const LiveActivity& getLiveActivity() const noexcept { return engine.getLiveActivity(); }
+
     /** The engine, for reading its state between blocks (audio thread only). */
     const ArpeggiatorEngine& getEngine() const noexcept { return engine; }
 

@@ -4,6 +4,7 @@
 #include "plugin/ParameterSet.h"
 #include "plugin/SettingList.h"
 #include "plugin/StateDocument.h"
+#include "plugin/UserSettings.h"
 #include "engine/StepPatternText.h"
 #include "plugin/XmlReaderGuards.h"
 
@@ -47,15 +48,7 @@ namespace Presets
 {
 juce::File userFolder()
 {
-    auto applicationData = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
-#if JUCE_LINUX || JUCE_BSD
-    // The framework always answers ~/.config; the XDG base directory rules let the user
-    // move it with XDG_CONFIG_HOME, which counts when it is an absolute path.
-    const auto configHome = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
-    if (juce::File::isAbsolutePath(configHome))
-        applicationData = juce::File(configHome);
-#endif
-    return applicationData.getChildFile("Quillmark").getChildFile("Noteweft").getChildFile("Presets");
+    return UserSettings::folder().getChildFile("Presets");
 }
 
 juce::String settingsText(ParameterSet& parameters)
@@ -122,14 +115,8 @@ std::unique_ptr<juce::XmlElement> readFile(const juce::File& file, juce::String&
     if (!file.loadFileAsData(bytes) || (bytes.isEmpty() && file.getSize() > 0))
         return fail("it cannot be read");
 
-    // The same guarded reader as a host's saved state, which takes the document wrapped as
-    // the framework wraps it.
-    juce::MemoryOutputStream block;
-    block.writeInt(0x21324356);
-    block.writeInt(static_cast<int>(bytes.getSize()) + 1);
-    block.write(bytes.getData(), bytes.getSize());
-    block.writeByte(0);
-    auto document = XmlReaderGuards::readBlock(block.getData(), static_cast<int>(block.getDataSize()));
+    // The same guarded reader as a host's saved state.
+    auto document = XmlReaderGuards::readFileBytes(bytes);
     if (document == nullptr)
         return fail("it is not a well-formed XML document");
     if (const auto problem = problemWith(*document); problem.isNotEmpty())

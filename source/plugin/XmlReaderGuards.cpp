@@ -48,13 +48,15 @@ bool isWellFormedUtf8(const char* text, int length)
     return true;
 }
 
+// The framework's mark of a saved XML document (copyXmlToBinary).
+constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
 /** The XML text inside the framework's binary envelope, read as
     AudioProcessor::getXmlFromBinary reads it: nothing for 8 bytes or fewer, another magic
     number or a length of zero or less; otherwise the shorter of the stated length and the
     bytes present, when they are valid UTF-8. */
 std::optional<juce::String> unwrapBlock(const void* data, int sizeInBytes)
 {
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != magicXmlNumber)
         return std::nullopt;
     const auto stringLength =
@@ -192,6 +194,17 @@ std::unique_ptr<juce::XmlElement> readBlock(const void* data, int sizeInBytes)
     if (document == nullptr || hasRepeatedAttribute(*document) || hasUnreadableValue(*document))
         return nullptr;
     return document;
+}
+
+std::unique_ptr<juce::XmlElement> readFileBytes(const juce::MemoryBlock& bytes)
+{
+    // Wrapped as the framework wraps a saved document, text and closing zero.
+    juce::MemoryOutputStream block;
+    block.writeInt(static_cast<int>(magicXmlNumber));
+    block.writeInt(static_cast<int>(bytes.getSize()) + 1);
+    block.write(bytes.getData(), bytes.getSize());
+    block.writeByte(0);
+    return readBlock(block.getData(), static_cast<int>(block.getDataSize()));
 }
 } // namespace XmlReaderGuards
 } // namespace noteweft

@@ -18,5 +18,9 @@ namespace XmlReaderGuards
 /** The document in a saved block (the framework's binary XML envelope), or nothing when the
     block is not one this plug-in could have written safely. */
 std::unique_ptr<juce::XmlElement> readBlock(const void* data, int sizeInBytes);
+
+/** The document in the bytes of an XML file (a preset, the settings file), under the same
+    checks as a saved block; nothing when it fails them. */
+std::unique_ptr<juce::XmlElement> readFileBytes(const juce::MemoryBlock& bytes);
 } // namespace XmlReaderGuards
 } // namespace noteweft

@@ -2,6 +2,7 @@
 // contrast of the controls' states, a name and a tooltip for every control, and a visible
 // keyboard focus.
 #include "EditorTestSupport.h"
+#include "gui/EditorColours.h"
 
 #include <typeinfo>
 #include <vector>
@@ -129,6 +130,91 @@ TEST_F(Contrast, SelectedSegmentsAndSliderTracksStandOutAtThreeToOne)
     }
 }
 
+using CommittedScreenshots = EditorFixture;
+
+TEST_F(CommittedScreenshots, ShowSegmentsTracksAndKeysAtThreeToOne)
+{
+    // The pictures in docs/ as scripts/screenshot made them, read where the editor as it is
+    // now places each control.
+    const juce::File docs(NOTEWEFT_DOCS_DIR);
+    const auto picture = juce::ImageFileFormat::loadFrom(docs.getChildFile("editor.png"));
+    const auto spiralPicture = juce::ImageFileFormat::loadFrom(docs.getChildFile("editor-spiral.png"));
+    const auto zoomedPicture = juce::ImageFileFormat::loadFrom(docs.getChildFile("editor-200.png"));
+    ASSERT_EQ(picture.getBounds(), editor->getLocalBounds()) << "run scripts/screenshot";
+    ASSERT_EQ(spiralPicture.getBounds(), editor->getLocalBounds());
+    ASSERT_EQ(zoomedPicture.getBounds(), editor->getLocalBounds() * 2);
+
+    settings().algorithm.getValue() = 4;
+    auto& spiral = editor->algorithmPanel.spiralOptions;
+    ASSERT_TRUE(pumpUntil([&] { return spiral.isVisible(); }));
+    ASSERT_TRUE(spiral.topButton.getToggleState() && spiral.inButton.getToggleState());
+    const std::pair<juce::Button*, juce::Button*> segments[] = {{&spiral.topButton, &spiral.bottomButton},
+                                                                {&spiral.inButton, &spiral.outButton}};
+    for (const auto& [selected, unselected] : segments)
+    {
+        SCOPED_TRACE(selected->getButtonText());
+        const auto selectedFill = dominantColour(spiralPicture, areaInEditor(*editor, *selected).reduced(3));
+        const auto unselectedFill =
+            dominantColour(spiralPicture, areaInEditor(*editor, *unselected).reduced(3));
+        EXPECT_GE(contrastRatio(selectedFill, unselectedFill), controlContrastFloor)
+            << selectedFill.toDisplayString(false) << " against " << unselectedFill.toDisplayString(false);
+    }
+
+    // An empty track (gate range at 0) and a full one (probability at 100 %), each against the
+    // panel just above it.
+    auto& panel = editor->mainPanel;
+    for (auto* slider : {static_cast<juce::Slider*>(&panel.gateRangeSlider),
+                         static_cast<juce::Slider*>(&panel.probabilitySlider)})
+    {
+        SCOPED_TRACE(slider->getTitle());
+        const auto track = slider->getLookAndFeel().getSliderLayout(*slider).sliderBounds;
+        const auto middleThird =
+            track.withTrimmedLeft(track.getWidth() / 3).withTrimmedRight(track.getWidth() / 3);
+        const auto trackColour = dominantColour(
+            picture,
+            areaInEditor(*editor, *slider, middleThird.withSizeKeepingCentre(middleThird.getWidth(), 2)));
+        const auto panelColour =
+            dominantColour(picture, areaInEditor(*editor, *slider, middleThird.withY(1).withHeight(3)));
+        EXPECT_GE(contrastRatio(trackColour, panelColour), controlContrastFloor)
+            << trackColour.toDisplayString(false) << " on " << panelColour.toDisplayString(false);
+    }
+
+    // The chord the pictures hold: its keys against the keys not held, and the sounding note's
+    // mark against the strip (the lower part of a white key, clear of the black keys).
+    auto& keyboard = editor->liveStrip.keyboard;
+    const juce::Colour white(EditorColours::whiteKey);
+    const juce::Colour sounding(EditorColours::soundingNote);
+    int heldKeys = 0;
+    int soundingKeys = 0;
+    for (int note = LiveKeyboardComponent::lowestNote; note <= LiveKeyboardComponent::highestNote; ++note)
+    {
+        if (LiveKeyboardComponent::isBlackKey(note))
+            continue;
+        const auto key = keyboard.keyArea(note);
+        const auto fill = dominantColour(
+            picture,
+            areaInEditor(*editor, keyboard,
+                         key.withTrimmedTop(key.getHeight() * 0.7f).reduced(1.0f, 0.0f).toNearestInt()));
+        SCOPED_TRACE(note);
+        if (fill == sounding)
+        {
+            ++soundingKeys;
+            const auto mark = areaInEditor(*editor, keyboard, keyboard.markArea(note).toNearestInt());
+            EXPECT_GE(contrastRatio(dominantColour(picture, mark.reduced(1)),
+                                    dominantColour(picture, mark.translated(mark.getWidth() * 2, 0))),
+                      controlContrastFloor);
+            continue;
+        }
+        if (fill != white)
+        {
+            ++heldKeys;
+            EXPECT_GE(contrastRatio(fill, white), controlContrastFloor) << fill.toDisplayString(false);
+        }
+    }
+    EXPECT_EQ(soundingKeys, 1);
+    EXPECT_EQ(heldKeys, 2);
+}
+
 TEST_F(EditorOnDesktop, EveryControlHasAnAccessibleNameAndATooltip)
 {
     // Accessibility handlers exist only for components in a window.
@@ -166,6 +252,21 @@ TEST_F(EditorOnDesktop, EveryControlHasAnAccessibleNameAndATooltip)
     // box (a choice, 3 sliders and their 3 value boxes), 7 rows, 2 Pattern rows and Latch,
     // each slider with its value box.
     EXPECT_GE(controls, 1 + 3 + 4 + 6 + 7 + 14 + 4 + 1);
+
+    // The live strip's indicators are operated by nobody, but read by everyone.
+    for (auto* indicator : editor->liveStrip.getChildren())
+    {
+        SCOPED_TRACE(describe(*indicator));
+        auto* tooltipClient = dynamic_cast<juce::TooltipClient*>(indicator);
+        ASSERT_NE(tooltipClient, nullptr);
+        EXPECT_FALSE(tooltipClient->getTooltip().trim().isEmpty());
+        auto* handler = indicator->getAccessibilityHandler();
+        ASSERT_NE(handler, nullptr);
+        EXPECT_NE(handler->getRole(), juce::AccessibilityRole::ignored);
+        EXPECT_FALSE(handler->getTitle().trim().isEmpty());
+        EXPECT_EQ(handler->getHelp(), tooltipClient->getTooltip());
+        EXPECT_FALSE(indicator->getWantsKeyboardFocus()) << "nothing to operate";
+    }
 }
 
 TEST_F(EditorOnDesktop, AFocusRingSurroundsEveryFocusableControlWhileTheKeyboardIsInUse)

@@ -7,9 +7,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace noteweft
 {
@@ -34,10 +36,44 @@ inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 30
     return true;
 }
 
+/** Points HOME and XDG_CONFIG_HOME at a fresh temporary folder while it lives, so that what
+    the editor keeps for the player (its zoom, presets) stays out of the user's own folder and
+    each test starts without it. */
+class ScopedUserFolder
+{
+public:
+    ScopedUserFolder() : home(juce::File::createTempFile("noteweft-editor-home"))
+    {
+        home.createDirectory();
+        for (const auto* name : {"HOME", "XDG_CONFIG_HOME"})
+            if (const char* value = std::getenv(name))
+                saved[name] = value;
+        ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::setenv("XDG_CONFIG_HOME", home.getChildFile("config").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedUserFolder()
+    {
+        for (const auto* name : {"HOME", "XDG_CONFIG_HOME"})
+            if (saved.count(name) != 0)
+                ::setenv(name, saved[name].c_str(), 1);
+            else
+                ::unsetenv(name);
+        home.deleteRecursively();
+    }
+
+    const juce::File home;
+
+private:
+    std::map<std::string, std::string> saved;
+};
+
 /** A real processor with its editor open, as a host would have it. */
 class EditorFixture : public ::testing::Test
 {
 protected:
+    ScopedUserFolder userFolder; // first: the editor reads the kept zoom from it
+
     void SetUp() override { openEditor(); }
     void TearDown() override { closeEditor(); }
 

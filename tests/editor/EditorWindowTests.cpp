@@ -9,19 +9,21 @@ using EditorWindow = EditorFixture;
 
 TEST_F(EditorWindow, ThreePanelsFillTheFixedWindow)
 {
-    // 545 for the three panels above the "Pattern" box and the step lane, which have their own
-    // tests.
-    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 620, 545 + 125 + 65));
+    // 545 for the three panels above the "Pattern" box, the step lane and the live strip,
+    // which have their own tests.
+    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 620, 545 + 125 + 65 + 49));
     EXPECT_FALSE(editor->isResizable());
 
     EXPECT_EQ(editor->header.getBounds(), juce::Rectangle<int>(0, 0, 620, 50));
     EXPECT_EQ(editor->algorithmPanel.getBounds(), juce::Rectangle<int>(0, 50, 620, 75));
     EXPECT_EQ(editor->mainPanel.getBounds(), juce::Rectangle<int>(5, 125, 610, 420));
 
-    // Children in member order.
-    EXPECT_EQ(editor->getChildComponent(0), &editor->header);
-    EXPECT_EQ(editor->getChildComponent(1), &editor->algorithmPanel);
-    EXPECT_EQ(editor->getChildComponent(2), &editor->mainPanel);
+    // Children of the zoomed content, in member order.
+    EXPECT_EQ(editor->getNumChildComponents(), 1);
+    EXPECT_EQ(editor->getChildComponent(0), &editor->content);
+    EXPECT_EQ(editor->content.getChildComponent(0), &editor->header);
+    EXPECT_EQ(editor->content.getChildComponent(1), &editor->algorithmPanel);
+    EXPECT_EQ(editor->content.getChildComponent(2), &editor->mainPanel);
 }
 
 TEST_F(EditorWindow, HeaderPlacesMenuButtonAndCentredTitle)

@@ -8,9 +8,11 @@ using PatternBox = EditorFixture;
 TEST_F(PatternBox, SitsBelowTheMainPanelWithItsThreeRows)
 {
     auto& box = editor->patternBox;
-    EXPECT_EQ(editor->getChildComponent(3), &box);
+    EXPECT_EQ(editor->content.getChildComponent(3), &box);
     EXPECT_EQ(box.getBounds(), juce::Rectangle<int>(5, 545, 610, PluginEditor::patternBoxHeight));
-    EXPECT_EQ(editor->getHeight() - box.getBottom(), 5 + PluginEditor::stepLaneHeight + 5); // the step lane
+    // The step lane and the live strip, each with its margin.
+    EXPECT_EQ(editor->getHeight() - box.getBottom(),
+              5 + PluginEditor::stepLaneHeight + 5 + PluginEditor::liveStripHeight + 5);
     EXPECT_TRUE(box.framed);
     EXPECT_EQ(box.getText(), "Pattern");
 

@@ -5,8 +5,6 @@
 #include "plugin/FactoryPresets.h"
 #include "plugin/Presets.h"
 
-#include <cstdlib>
-
 namespace noteweft
 {
 
@@ -15,37 +13,13 @@ namespace
 class PresetMenu : public EditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        // The user folder is a temporary one for these tests.
-        folder = juce::File::createTempFile("noteweft-editor-presets");
-        folder.createDirectory();
-        for (const auto* name : {"HOME", "XDG_CONFIG_HOME"})
-            if (const char* value = std::getenv(name))
-                saved[name] = value;
-        ::setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        ::setenv("XDG_CONFIG_HOME", folder.getChildFile("config").getFullPathName().toRawUTF8(), 1);
-        EditorFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        for (const auto* name : {"HOME", "XDG_CONFIG_HOME"})
-            if (saved.count(name) != 0)
-                ::setenv(name, saved[name].c_str(), 1);
-            else
-                ::unsetenv(name);
-        folder.deleteRecursively();
-    }
-
     int itemOf(const juce::String& presetName) const
     {
         return HeaderComponent::firstFactoryPresetItemId + FactoryPresets::names().indexOf(presetName);
     }
 
-    juce::File folder;
-    std::map<std::string, std::string> saved;
+    // Every editor test has a temporary home of its own (the fixture's).
+    const juce::File& folder = userFolder.home;
 };
 } // namespace
 

@@ -51,7 +51,7 @@ TEST_F(StepLane, SitsBelowThePatternBoxAndGrowsTheWindowByItsHeight)
 {
     auto& lane = editor->stepLane;
     EXPECT_EQ(editor->getWidth(), 620);
-    EXPECT_EQ(editor->getHeight(), 735);
+    EXPECT_EQ(lane.getBottom() + 5, 735) << "the live strip follows below";
     EXPECT_EQ(editor->patternBox.getBounds(), juce::Rectangle<int>(5, 545, 610, 120));
     EXPECT_EQ(lane.getBounds(), juce::Rectangle<int>(5, 670, 610, PluginEditor::stepLaneHeight));
     EXPECT_EQ(lane.lengthLabel.getText(), "Pattern Steps");

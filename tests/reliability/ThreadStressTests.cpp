@@ -235,6 +235,9 @@ TEST(ThreadStress, MessageThreadChangesEverythingWhileTheAudioThreadPlaysAChord)
     {
         changeSomething(processor, random, editor);
         ++changes;
+        // What the editor's live strip reads on its timer, read here at every change too.
+        const auto live = processor.getLiveActivity().read();
+        EXPECT_TRUE(live.soundingNote >= -1 && live.soundingNote < 128);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
     }
     editor.reset();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <bitset>
+
+namespace noteweft
+{
+
+/** A small keyboard that only shows: the held or latched notes in the accent colour, the
+    note now sounding lit, with a mark below its key that stands out from the panel. The
+    keys are a piano's 88; a note beyond them lights an arrow at that end. */
+class LiveKeyboardComponent : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    static constexpr int lowestNote = 21;   // A0
+    static constexpr int highestNote = 108; // C8
+    /** The band below the keys where the sounding note's mark goes. */
+    static constexpr int markHeight = 7;
+    static constexpr int arrowWidth = 7;
+
+    LiveKeyboardComponent();
+
+    /** Shows these held notes and this lit note (-1: none); repaints only on a change. */
+    void show(const std::bitset<128>& heldNotes, int litNote);
+
+    bool isHeld(int note) const { return note >= 0 && note < 128 && held[std::size_t(note)]; }
+    int getLitNote() const noexcept { return lit; }
+
+    /** Where the note's key is drawn, or an empty area for a note beyond the keys. */
+    juce::Rectangle<float> keyArea(int note) const;
+    /** Where the mark of a sounding note goes: below its key, or under the arrow at the end
+        beyond which it lies. */
+    juce::Rectangle<float> markArea(int note) const;
+
+    static bool isBlackKey(int note) noexcept;
+    /** The colour of a held key: the scheme's accent, darkened to stand out at 3:1 from the
+        white and the black keys alike. */
+    juce::Colour heldColour() const;
+
+    /** "Held: C3, E3, G3. Sounding: E3." for a screen reader. */
+    juce::String describe() const;
+
+    void paint(juce::Graphics& g) override;
+
+private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    juce::Rectangle<float> keysBounds() const;
+    float whiteKeyWidth() const;
+
+    std::bitset<128> held;
+    int lit = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LiveKeyboardComponent)
+};
+} // namespace noteweft
