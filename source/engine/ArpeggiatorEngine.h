@@ -119,16 +119,18 @@ private:
         bool stopNoteOffsWaiting = false;
     };
 
-    // Block routine pieces, in the order processMidi runs them.
-    void takeSettings(const EngineSettings& blockSettings);
+    // Block routine pieces, in the order processMidi runs them. Those marked inline are its
+    // steps and have no other caller: defined beside it, they are folded back into it, as a
+    // call of their own would cost more than they do.
+    inline void takeSettings(const EngineSettings& blockSettings);
     void selectAlgorithm(int type, bool linearAfresh);
-    void followTransportChange(StepClock::TransportChange change);
+    inline void followTransportChange(StepClock::TransportChange change);
     void readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped);
-    int idleClockStartSample() const noexcept;
+    inline int idleClockStartSample() const noexcept;
     void renumberPlans(const StepRenumbering& renumbering) noexcept;
-    void playBlockParts(BlockProgress& block);
-    void applyKeysUpTo(BlockProgress& block, double position);
-    void sendPlannedNotes(BlockProgress& block, double untilPosition, double keySample);
+    inline void playBlockParts(BlockProgress& block);
+    inline void applyKeysUpTo(BlockProgress& block, double position);
+    inline void sendPlannedNotes(BlockProgress& block, double untilPosition, double keySample);
     void applyKeyEvent(const KeyEvent& key);
     void scheduleSteps(double position);
     void scheduleNote(double position, double step, bool allowAdvance);
