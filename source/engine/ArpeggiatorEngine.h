@@ -150,7 +150,7 @@ private:
     EngineSettings settings;              // of the current block
     std::uint32_t linearChosenAfresh = 0; // the settings' count when the last block began
 
-    StepClock stepClock;
+    StepClock stepClock;      // where each block lies in steps: the plans count on it
     HeldNoteSet heldNotes;    // the chord: the keys down and, with latch on, the latched notes
     KeyPressCounts keyCounts; // note-ons of each held pitch still waiting for their note-off
     std::array<std::uint8_t, 128> keyVelocities{}; // of each pitch's latest press; kept after it
@@ -160,7 +160,7 @@ private:
     bool notesChanged = false;
     bool lastChordInPlayedOrder = false; // the chord of the previous note was in played order
     PendingNoteOffs pendingNoteOffs;
-    ScheduledNotes scheduledNotes;
+    ScheduledNotes scheduledNotes; // by start; with lastScheduledStep, the plans
     std::atomic<bool> algorithmChangePending{false};
     std::atomic<int> patternStepNow{-1};
     AlgorithmBase* currentAlgorithm = nullptr;
