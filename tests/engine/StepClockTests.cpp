@@ -17,7 +17,7 @@ using testhost::TransportState;
 
 constexpr double sampleRate = 48000.0; // at 120 BPM a quarter note is 24000 samples
 
-/** One block through the clock: read, place, and move on past it. */
+/** What one block through the clock gave. */
 struct ClockBlock
 {
     StepClock::TransportChange change;
@@ -25,20 +25,31 @@ struct ClockBlock
     double position;
 };
 
-ClockBlock playBlock(StepClock& clock, testhost::ScriptedPlayHead& head, const EngineSettings& settings,
-                     std::int64_t startSample, int numSamples, double lastPlannedStep = -1.0,
-                     bool continueAfterStop = false)
+/** A step clock with a play head: the host plays from 0 at 120 BPM. */
+struct ClockRig
 {
-    ClockBlock block{};
-    block.change = clock.readTransport(startSample, &head, settings);
-    if (continueAfterStop && block.change == StepClock::TransportChange::stopped)
-        clock.continueFromStoppedTransport();
-    block.renumbering = clock.startBlock(numSamples, 0, lastPlannedStep);
-    block.position = clock.getTransport().stepPosition;
-    clock.endBlock(numSamples, true);
-    head.state.advance(numSamples, sampleRate);
-    return block;
-}
+    ClockRig() { clock.prepare(sampleRate); }
+
+    /** Reads, places and moves on past a block, as the engine does; `continueAfterStop`:
+        the engine still has a chord when the transport stops (a latched one). */
+    ClockBlock play(std::int64_t startSample, int numSamples, double lastPlannedStep = -1.0,
+                    bool continueAfterStop = false)
+    {
+        ClockBlock block{};
+        block.change = clock.readTransport(startSample, &head, settings);
+        if (continueAfterStop && block.change == StepClock::TransportChange::stopped)
+            clock.continueFromStoppedTransport();
+        block.renumbering = clock.startBlock(numSamples, 0, lastPlannedStep);
+        block.position = clock.getTransport().stepPosition;
+        clock.endBlock(numSamples, true);
+        head.state.advance(numSamples, sampleRate);
+        return block;
+    }
+
+    StepClock clock;
+    testhost::ScriptedPlayHead head{TransportState::playingAt(0, sampleRate)};
+    EngineSettings settings;
+};
 } // namespace
 
 TEST(StepClock, AChangeOfStepLengthRenumbersThePlansWhereTheyStand)
@@ -71,36 +82,33 @@ TEST(StepClock, AChangeOfStepLengthRenumbersThePlansWhereTheyStand)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        StepClock clock;
-        clock.prepare(sampleRate);
-        testhost::ScriptedPlayHead head{TransportState::playingAt(0, sampleRate)};
-        EngineSettings settings;
-        settings.speedType = c.speedType;
+        ClockRig rig;
+        rig.settings.speedType = c.speedType;
         const auto setSpeed = [&](float value)
         {
             if (c.speedType == SpeedType::note)
-                settings.speedIndex = int(value);
+                rig.settings.speedIndex = int(value);
             else
-                settings.speedMsec = value;
+                rig.settings.speedMsec = value;
         };
         setSpeed(c.before);
-        EXPECT_FALSE(playBlock(clock, head, settings, 0, 512).renumbering) << "nothing to carry over";
+        EXPECT_FALSE(rig.play(0, 512).renumbering) << "nothing to carry over";
 
         setSpeed(c.after);
-        head.state = TransportState::playingAt(c.changeAt, sampleRate);
-        const auto block = playBlock(clock, head, settings, c.changeAt, 512, c.lastPlanned);
+        rig.head.state = TransportState::playingAt(c.changeAt, sampleRate);
+        const auto block = rig.play(c.changeAt, 512, c.lastPlanned);
         EXPECT_EQ(block.change, StepClock::TransportChange::none) << "a forward move";
         ASSERT_TRUE(block.renumbering);
         EXPECT_DOUBLE_EQ(block.position, c.position);
         EXPECT_DOUBLE_EQ(block.renumbering->startOf(c.plannedStart), c.start);
         EXPECT_EQ(block.renumbering->lastPlannedStepOf(c.lastPlanned), c.lastPlannedAfter);
         EXPECT_EQ(block.renumbering->lastPlannedStepOf(-1.0), -1.0) << "nothing planned stays so";
-        EXPECT_EQ(clock.getStepCount(), c.newCounts);
+        EXPECT_EQ(rig.clock.getStepCount(), c.newCounts);
 
         // The next block, at the same length, counts on from there.
-        const auto next = playBlock(clock, head, settings, c.changeAt + 512, 512, c.lastPlannedAfter);
+        const auto next = rig.play(c.changeAt + 512, 512, c.lastPlannedAfter);
         EXPECT_FALSE(next.renumbering);
-        EXPECT_NEAR(next.position, c.position + 512 / 24000.0 / clock.getTransport().stepLength, 1e-9);
+        EXPECT_NEAR(next.position, c.position + 512 / 24000.0 / rig.clock.getTransport().stepLength, 1e-9);
     }
 }
 
@@ -129,23 +137,20 @@ TEST(StepClock, ItsOwnClockCarriesOnFromTheHostsLastPosition)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        StepClock clock;
-        clock.prepare(sampleRate);
-        testhost::ScriptedPlayHead head{TransportState::playingAt(0, sampleRate)};
-        EngineSettings settings;
-        settings.speedIndex = 4; // 1/16
+        ClockRig rig;
+        rig.settings.speedIndex = 4; // 1/16
         std::int64_t sample = 0;
         for (; sample < 25 * 480; sample += 480)
-            playBlock(clock, head, settings, sample, 480);
+            rig.play(sample, 480);
 
-        head.state = c.hostAfter;
-        const auto first = playBlock(clock, head, settings, sample, 480, -1.0, c.chordPlaysOn);
+        rig.head.state = c.hostAfter;
+        const auto first = rig.play(sample, 480, -1.0, c.chordPlaysOn);
         EXPECT_EQ(first.change, c.change);
         EXPECT_NEAR(first.position, c.position, 1e-9);
-        EXPECT_DOUBLE_EQ(clock.getTempo(), 120.0);
+        EXPECT_DOUBLE_EQ(rig.clock.getTempo(), 120.0);
 
         // And on at the same tempo: 480 samples are 0.08 of a step.
-        const auto second = playBlock(clock, head, settings, sample + 480, 480);
+        const auto second = rig.play(sample + 480, 480);
         EXPECT_EQ(second.change, StepClock::TransportChange::none);
         EXPECT_NEAR(second.position, c.position + 0.08, 1e-9);
     }
