@@ -79,7 +79,7 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     samplesProcessed += numSamples;
 }
 
-void ArpeggiatorEngine::takeSettings(const EngineSettings& blockSettings)
+inline void ArpeggiatorEngine::takeSettings(const EngineSettings& blockSettings)
 {
     settings = blockSettings;
     if (latch.setEnabled(settings.latch, heldNotes, keyCounts))
@@ -94,7 +94,7 @@ void ArpeggiatorEngine::takeSettings(const EngineSettings& blockSettings)
         selectAlgorithm(settings.algorithm, linearAfresh);
 }
 
-void ArpeggiatorEngine::followTransportChange(StepClock::TransportChange change)
+inline void ArpeggiatorEngine::followTransportChange(StepClock::TransportChange change)
 {
     using Change = StepClock::TransportChange;
     switch (change)
@@ -120,7 +120,7 @@ void ArpeggiatorEngine::followTransportChange(StepClock::TransportChange change)
         stepClock.continueFromStoppedTransport();
 }
 
-int ArpeggiatorEngine::idleClockStartSample() const noexcept
+inline int ArpeggiatorEngine::idleClockStartSample() const noexcept
 {
     // With nothing sounding, a free-running clock at rest starts at the block's first key
     // press, so the first note never comes before the key that starts it.
@@ -131,7 +131,7 @@ int ArpeggiatorEngine::idleClockStartSample() const noexcept
     return 0;
 }
 
-void ArpeggiatorEngine::playBlockParts(BlockProgress& block)
+inline void ArpeggiatorEngine::playBlockParts(BlockProgress& block)
 {
     // Plan and send part by part, and from each key event on: a note planned or sent at a
     // sample sees the chord as the keys left it up to that sample.
@@ -158,7 +158,7 @@ void ArpeggiatorEngine::playBlockParts(BlockProgress& block)
     }
 }
 
-void ArpeggiatorEngine::applyKeysUpTo(BlockProgress& block, double position)
+inline void ArpeggiatorEngine::applyKeysUpTo(BlockProgress& block, double position)
 {
     // Each key takes effect after the notes due before it.
     while (block.nextKey < keyEvents.size() &&
@@ -171,7 +171,7 @@ void ArpeggiatorEngine::applyKeysUpTo(BlockProgress& block, double position)
     }
 }
 
-void ArpeggiatorEngine::sendPlannedNotes(BlockProgress& block, double untilPosition, double keySample)
+inline void ArpeggiatorEngine::sendPlannedNotes(BlockProgress& block, double untilPosition, double keySample)
 {
     // The planned notes that start before `untilPosition` and whose own sample lies before
     // `keySample`; a note held over from the previous block keeps its own sample. A note-on

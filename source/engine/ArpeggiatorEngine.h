@@ -124,16 +124,18 @@ private:
         bool stopNoteOffsWaiting = false;
     };
 
-    // Block routine pieces, in the order processMidi runs them.
-    void takeSettings(const EngineSettings& blockSettings);
+    // Block routine pieces, in the order processMidi runs them. Those marked inline are its
+    // steps and have no other caller: defined beside it, they are folded back into it, as a
+    // call of their own would cost more than they do.
+    inline void takeSettings(const EngineSettings& blockSettings);
     void selectAlgorithm(int type, bool linearAfresh);
-    void followTransportChange(StepClock::TransportChange change);
+    inline void followTransportChange(StepClock::TransportChange change);
     void readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped);
-    int idleClockStartSample() const noexcept;
+    inline int idleClockStartSample() const noexcept;
     void renumberPlans(const StepRenumbering& renumbering) noexcept;
-    void playBlockParts(BlockProgress& block);
-    void applyKeysUpTo(BlockProgress& block, double position);
-    void sendPlannedNotes(BlockProgress& block, double untilPosition, double keySample);
+    inline void playBlockParts(BlockProgress& block);
+    inline void applyKeysUpTo(BlockProgress& block, double position);
+    inline void sendPlannedNotes(BlockProgress& block, double untilPosition, double keySample);
     void applyKeyEvent(const KeyEvent& key);
     void scheduleSteps(double position);
     void scheduleNote(double position, double step, bool allowAdvance);
@@ -153,7 +155,7 @@ private:
     EngineSettings settings;              // of the current block
     std::uint32_t linearChosenAfresh = 0; // the settings' count when the last block began
 
-    StepClock stepClock;
+    StepClock stepClock;      // where each block lies in steps: the plans count on it
     HeldNoteSet heldNotes;    // the chord: the keys down and, with latch on, the latched notes
     KeyPressCounts keyCounts; // note-ons of each held pitch still waiting for their note-off
     std::array<std::uint8_t, 128> keyVelocities{}; // of each pitch's latest press; kept after it
@@ -163,7 +165,7 @@ private:
     bool notesChanged = false;
     bool lastChordInPlayedOrder = false; // the chord of the previous note was in played order
     PendingNoteOffs pendingNoteOffs;
-    ScheduledNotes scheduledNotes;
+    ScheduledNotes scheduledNotes; // by start; with lastScheduledStep, the plans
     std::atomic<bool> algorithmChangePending{false};
     std::atomic<int> patternStepNow{-1};
     LiveActivity live;
