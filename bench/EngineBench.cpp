@@ -1,10 +1,10 @@
 // Costs of the hash random source and of the engine's block routine, as ratios against a
 // baseline measured in the same run (see README.md).
 
+#include "ScriptedPlayHead.h"
 #include "engine/AlgorithmType.h"
 #include "engine/ArpeggiatorEngine.h"
 #include "engine/OrderedMidiWriter.h"
-#include "ScriptedPlayHead.h"
 #include "engine/StepPatternText.h"
 #include "random/HashRandom.h"
 #include "random/SHA1.h"

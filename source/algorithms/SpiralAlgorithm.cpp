@@ -1,7 +1,7 @@
 #include "algorithms/SpiralAlgorithm.h"
 
-#include "engine/AlgorithmType.h"
 #include "algorithms/StepNumber.h"
+#include "engine/AlgorithmType.h"
 
 namespace noteweft
 {

@@ -1,10 +1,10 @@
 #include "engine/ArpeggiatorEngine.h"
 
-#include "engine/AlgorithmType.h"
-#include "engine/MidiStatus.h"
 #include "algorithms/LinearAlgorithm.h"
 #include "algorithms/RandomAlgorithm.h"
 #include "algorithms/SpiralAlgorithm.h"
+#include "engine/AlgorithmType.h"
+#include "engine/MidiStatus.h"
 
 #include <algorithm>
 #include <cmath>

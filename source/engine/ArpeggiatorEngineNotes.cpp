@@ -2,8 +2,8 @@
 
 #include "engine/ArpeggiatorEngine.h"
 
-#include "engine/MidiStatus.h"
 #include "algorithms/AlgorithmBase.h"
+#include "engine/MidiStatus.h"
 #include "random/HashRandom.h"
 
 #include <algorithm>

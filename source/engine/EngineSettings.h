@@ -1,9 +1,9 @@
 #pragma once
 
+#include "algorithms/NoteOrderOptions.h"
 #include "engine/AlgorithmType.h"
 #include "engine/NoteValues.h"
 #include "engine/StepPattern.h"
-#include "algorithms/NoteOrderOptions.h"
 
 #include <cstdint>
 
@@ -26,11 +26,11 @@ struct EngineSettings : NoteOrderOptions
     int probability = 100;  // percent
     int velocity = 100;
     int velocityRange = 0;
-    float timingDelay = 0.0f;   // percent of a step, at least 0
-    float timingAdvance = 0.0f; // percent of a step, at most 0
-    int octaves = 1;            // the chord and its copies up to this many octaves
-    bool latch = false;         // released keys stay in the chord
-    float swing = 50.0f;        // percent: 50 straight, 75 every odd step half a step late
+    float timingDelay = 0.0f;      // percent of a step, at least 0
+    float timingAdvance = 0.0f;    // percent of a step, at most 0
+    int octaves = 1;               // the chord and its copies up to this many octaves
+    bool latch = false;            // released keys stay in the chord
+    float swing = 50.0f;           // percent: 50 straight, 75 every odd step half a step late
     bool velocityFromKeys = false; // each note takes its key's velocity instead of `velocity`
     int channel = 1;               // the MIDI channel of the arpeggiator's notes, 1 to 16
     int patternLength = StepPattern::defaultLength; // the pattern's steps in use, 1 to 32

@@ -1,8 +1,8 @@
 #include "gui/AlgorithmComponent.h"
 
 #include "engine/AlgorithmType.h"
-#include "plugin/ParameterSet.h"
 #include "gui/widgets/GridDefaults.h"
+#include "plugin/ParameterSet.h"
 
 namespace noteweft
 {

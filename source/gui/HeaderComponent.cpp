@@ -108,13 +108,13 @@ void HeaderComponent::openFileChooser(bool forSaving)
                            : folder;
     fileChooser = std::make_unique<juce::FileChooser>(forSaving ? "Save Preset" : "Load Preset", start,
                                                       juce::String("*") + Presets::fileExtension);
-    const auto flags =
+    const auto chooserFlags =
         (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                    : juce::FileBrowserComponent::openMode) |
         juce::FileBrowserComponent::canSelectFiles;
     // The chooser belongs to this component, so it closes with the editor and its answer
     // never reaches a component that is gone.
-    fileChooser->launchAsync(flags,
+    fileChooser->launchAsync(chooserFlags,
                              [this, forSaving](const juce::FileChooser& chooser)
                              {
                                  const auto file = chooser.getResult();

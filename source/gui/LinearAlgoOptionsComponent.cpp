@@ -1,7 +1,7 @@
 #include "gui/LinearAlgoOptionsComponent.h"
 
-#include "plugin/ParameterSet.h"
 #include "gui/widgets/GridDefaults.h"
+#include "plugin/ParameterSet.h"
 
 #include <cstdint>
 

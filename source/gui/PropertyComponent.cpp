@@ -1,9 +1,9 @@
 #include "gui/PropertyComponent.h"
 
 #include "engine/NoteValues.h"
+#include "gui/widgets/GridDefaults.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterSet.h"
-#include "gui/widgets/GridDefaults.h"
 
 namespace noteweft
 {

@@ -1,7 +1,7 @@
 #include "gui/RandomAlgoOptionsComponent.h"
 
-#include "plugin/ParameterSet.h"
 #include "gui/widgets/GridDefaults.h"
+#include "plugin/ParameterSet.h"
 
 namespace noteweft
 {

@@ -1,7 +1,7 @@
 #include "gui/SpiralAlgoOptionsComponent.h"
 
-#include "plugin/ParameterSet.h"
 #include "gui/widgets/GridDefaults.h"
+#include "plugin/ParameterSet.h"
 
 #include <array>
 #include <cstdint>

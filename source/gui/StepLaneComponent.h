@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/ParameterSlider.h"
 #include "engine/StepPattern.h"
+#include "gui/ParameterSlider.h"
 #include "gui/widgets/ValueListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

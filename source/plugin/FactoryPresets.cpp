@@ -2,11 +2,11 @@
 
 #include "engine/AlgorithmType.h"
 #include "engine/NoteValues.h"
+#include "engine/StepPatternText.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterSet.h"
 #include "plugin/SettingList.h"
 #include "plugin/StateDocument.h"
-#include "engine/StepPatternText.h"
 
 #include <cstdint>
 #include <cstring>

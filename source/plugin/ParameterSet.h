@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/AtomicSetting.h"
 #include "engine/EngineSettings.h"
+#include "plugin/AtomicSetting.h"
 #include "plugin/PatternSetting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/LatestValueExchange.h"
 #include "engine/StepPattern.h"
+#include "plugin/LatestValueExchange.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,9 +1,9 @@
 #include "plugin/PluginProcessor.h"
 
+#include "gui/PluginEditor.h"
 #include "plugin/HostKind.h"
 #include "plugin/Presets.h"
 #include "plugin/StateDocument.h"
-#include "gui/PluginEditor.h"
 
 namespace noteweft
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/ArpeggiatorEngine.h"
-#include "plugin/ParameterSet.h"
 #include "gui/widgets/ValueListener.h"
+#include "plugin/ParameterSet.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

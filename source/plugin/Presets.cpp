@@ -1,11 +1,11 @@
 #include "plugin/Presets.h"
 
+#include "engine/StepPatternText.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/ParameterSet.h"
 #include "plugin/SettingList.h"
 #include "plugin/StateDocument.h"
 #include "plugin/UserSettings.h"
-#include "engine/StepPatternText.h"
 #include "plugin/XmlReaderGuards.h"
 
 #include <cstring>

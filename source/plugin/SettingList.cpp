@@ -2,9 +2,9 @@
 
 #include "engine/AlgorithmType.h"
 #include "engine/NoteValues.h"
+#include "engine/StepPatternText.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/StateDocument.h"
-#include "engine/StepPatternText.h"
 
 #include <cstring>
 #include <type_traits>

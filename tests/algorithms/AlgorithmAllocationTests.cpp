@@ -1,8 +1,8 @@
 #include "AlgorithmTestHelpers.h"
 
-#include "engine/EngineSettings.h"
 #include "algorithms/RandomAlgorithm.h"
 #include "algorithms/SpiralAlgorithm.h"
+#include "engine/EngineSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "HeldChords.h"
-#include "engine/StepDraws.h"
 #include "algorithms/AlgorithmBase.h"
 #include "algorithms/LinearAlgorithm.h"
 #include "algorithms/RandomAlgorithm.h"
 #include "algorithms/SpiralAlgorithm.h"
+#include "engine/StepDraws.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "AlgorithmTestHelpers.h"
 
+#include "algorithms/RandomAlgorithm.h"
 #include "engine/AlgorithmType.h"
 #include "engine/EngineSettings.h"
-#include "algorithms/RandomAlgorithm.h"
 #include "random/HashRandom.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "AlgorithmTestHelpers.h"
 
+#include "algorithms/SpiralAlgorithm.h"
 #include "engine/AlgorithmType.h"
 #include "engine/EngineSettings.h"
-#include "algorithms/SpiralAlgorithm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
 #include "gui/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

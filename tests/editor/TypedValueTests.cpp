@@ -63,7 +63,9 @@ TEST_F(TypedValues, UnitsAreReadAndTextWithoutANumberChangesNothing)
     EXPECT_EQ(panel.barSpeedSlider.getTextFromValue(4.0), "4 per bar");
     EXPECT_EQ(pattern.octavesSlider.getTextFromValue(2.0), "2 oct");
     for (auto* child : panel.noteSpeedSlider.getChildren())
+    {
         if (auto* valueBox = dynamic_cast<juce::Label*>(child))
             EXPECT_TRUE(valueBox->getTooltip().contains("triplet")) << valueBox->getTooltip();
+    }
 }
 } // namespace noteweft

@@ -2,8 +2,8 @@
 // replaces the global allocation functions (and, since JUCE's containers allocate with
 // malloc and realloc, glibc's malloc family too), so it is a test executable of its own.
 
-#include "plugin/PluginProcessor.h"
 #include "ScriptedPlayHead.h"
+#include "plugin/PluginProcessor.h"
 #include "plugin/StateDocument.h"
 
 #include <gtest/gtest.h>

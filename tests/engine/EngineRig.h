@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/AlgorithmType.h"
-#include "engine/ArpeggiatorEngine.h"
 #include "MidiEvent.h"
 #include "PlayedNotes.h"
 #include "ScriptedPlayHead.h"
+#include "engine/AlgorithmType.h"
+#include "engine/ArpeggiatorEngine.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>

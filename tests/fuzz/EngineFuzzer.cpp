@@ -14,9 +14,9 @@
 
 #include "FuzzSupport.h"
 #include "MidiStreamChecker.h"
+#include "ScriptedPlayHead.h"
 #include "engine/OctaveExpandedChord.h"
 #include "plugin/PluginProcessor.h"
-#include "ScriptedPlayHead.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -7,8 +7,8 @@
 // processor with other values, gives the same values.
 
 #include "FuzzSupport.h"
-#include "plugin/StateDocument.h"
 #include "StateFixture.h"
+#include "plugin/StateDocument.h"
 
 #include <cstdint>
 #include <cstring>

@@ -6,8 +6,8 @@
 // attribute named twice is read one way by the parameter and another by the parameter tree. Such a block must
 // change nothing, and return.
 
-#include "plugin/StateDocument.h"
 #include "StateFixture.h"
+#include "plugin/StateDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "plugin/FactoryPresets.h"
 #include "HostedPlugin.h"
+#include "plugin/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Presets in the processor: the name in the saved document, the factory presets and the
 // player's preset files, with the user folder pointed at a temporary one.
+#include "StateFixture.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/Presets.h"
-#include "StateFixture.h"
 
 #include <gtest/gtest.h>
 

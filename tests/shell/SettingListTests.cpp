@@ -314,8 +314,10 @@ TEST(SettingList, TheStepPatternRoundTripsAndReachesTheEngineAlone)
     auto withOldPattern = after;
     withOldPattern.pattern = before.pattern;
     for (const auto& setting : storedSettingList())
+    {
         if (setting.kind != StoredKind::array)
             EXPECT_EQ(setting.fromEngine(withOldPattern), setting.fromEngine(before)) << setting.name;
+    }
     for (const auto& description : hostParameterList())
         EXPECT_EQ(description.fromEngine(withOldPattern), description.fromEngine(before)) << description.id;
 

@@ -1,6 +1,6 @@
+#include "gui/widgets/ValueListener.h"
 #include "plugin/AtomicSetting.h"
 #include "plugin/PluginProcessor.h"
-#include "gui/widgets/ValueListener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
 #include "engine/StepPatternText.h"
+#include "plugin/PluginProcessor.h"
 
 #include <array>
 #include <cstdint>

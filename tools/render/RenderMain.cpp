@@ -1,13 +1,13 @@
 // noteweft-render: plays a MIDI file through the Noteweft plug-in (its processor built into
 // this program, or a bundle loaded the way a DAW loads it) and writes what the plug-in played
 // to a new MIDI file (and, if asked, a piano roll).
-#include "plugin/FactoryPresets.h"
 #include "MidiRender.h"
 #include "OutputFiles.h"
 #include "PianoRoll.h"
 #include "PluginSettings.h"
 #include "RenderOptions.h"
 #include "RenderPlugin.h"
+#include "plugin/FactoryPresets.h"
 
 #include <csignal>
 #include <cstdio>
