@@ -1,6 +1,6 @@
 # What the Windows build adds to the plug-in: the image libraries JUCE expects from the system
-# (static MinGW copies) and a version resource in the module, which JUCE does not add to VST3
-# modules by itself.
+# (static MinGW copies, for both JUCE builds) and a version resource in the module, which JUCE
+# does not add to VST3 modules by itself.
 enable_language(RC)
 
 find_path(NOTEWEFT_PNG_INCLUDE_DIR png.h REQUIRED)
@@ -10,8 +10,13 @@ find_library(NOTEWEFT_JPEG_LIBRARY NAMES libjpeg.a REQUIRED)
 # The static zlib, never its import library: the module must not need zlib1.dll.
 find_library(NOTEWEFT_ZLIB_LIBRARY NAMES libz.a REQUIRED)
 
-target_include_directories(noteweft_juce PRIVATE ${NOTEWEFT_PNG_INCLUDE_DIR} ${NOTEWEFT_JPEG_INCLUDE_DIR})
-target_link_libraries(noteweft_juce PUBLIC ${NOTEWEFT_PNG_LIBRARY} ${NOTEWEFT_JPEG_LIBRARY} ${NOTEWEFT_ZLIB_LIBRARY})
+foreach(juce_library IN ITEMS noteweft_juce noteweft_juce_for_tools)
+    if(TARGET ${juce_library})
+        target_include_directories(${juce_library} PRIVATE ${NOTEWEFT_PNG_INCLUDE_DIR} ${NOTEWEFT_JPEG_INCLUDE_DIR})
+        target_link_libraries(${juce_library} PUBLIC
+            ${NOTEWEFT_PNG_LIBRARY} ${NOTEWEFT_JPEG_LIBRARY} ${NOTEWEFT_ZLIB_LIBRARY})
+    endif()
+endforeach()
 
 get_target_property(NOTEWEFT_RC_PRODUCT Noteweft JUCE_PRODUCT_NAME)
 get_target_property(NOTEWEFT_RC_COMPANY Noteweft JUCE_COMPANY_NAME)
