@@ -62,6 +62,28 @@ juce::String accessibleName(juce::Component& control)
     return handler != nullptr ? handler->getTitle() : juce::String();
 }
 
+/** The middle of each slider's track against the panel just above it, in a picture of the
+    editor: at the contrast floor or more. */
+void expectTracksStandOutFromPanel(const juce::Image& picture, juce::Component& editor,
+                                   PropertyComponent& panel)
+{
+    for (auto* slider : {static_cast<juce::Slider*>(&panel.gateRangeSlider),
+                         static_cast<juce::Slider*>(&panel.probabilitySlider)})
+    {
+        SCOPED_TRACE(slider->getTitle());
+        const auto track = slider->getLookAndFeel().getSliderLayout(*slider).sliderBounds;
+        const auto middleThird =
+            track.withTrimmedLeft(track.getWidth() / 3).withTrimmedRight(track.getWidth() / 3);
+        const auto trackColour = dominantColour(
+            picture,
+            areaInEditor(editor, *slider, middleThird.withSizeKeepingCentre(middleThird.getWidth(), 2)));
+        const auto panelColour =
+            dominantColour(picture, areaInEditor(editor, *slider, middleThird.withY(1).withHeight(3)));
+        EXPECT_GE(contrastRatio(trackColour, panelColour), controlContrastFloor)
+            << trackColour.toDisplayString(false) << " on " << panelColour.toDisplayString(false);
+    }
+}
+
 /** The share of the ring's pixels that differ from the picture without it by the contrast
     floor or more (pixels outside the picture are not counted). */
 double shareOfRingThatStandsOut(const juce::Image& withRing, const juce::Image& withoutRing,
@@ -113,21 +135,7 @@ TEST_F(Contrast, SelectedSegmentsAndSliderTracksStandOutAtThreeToOne)
     auto& panel = editor->mainPanel;
     ASSERT_EQ(panel.gateRangeSlider.getValue(), panel.gateRangeSlider.getMinimum());
     ASSERT_EQ(panel.probabilitySlider.getValue(), panel.probabilitySlider.getMaximum());
-    for (auto* slider : {static_cast<juce::Slider*>(&panel.gateRangeSlider),
-                         static_cast<juce::Slider*>(&panel.probabilitySlider)})
-    {
-        SCOPED_TRACE(slider->getTitle());
-        const auto track = slider->getLookAndFeel().getSliderLayout(*slider).sliderBounds;
-        const auto middleThird =
-            track.withTrimmedLeft(track.getWidth() / 3).withTrimmedRight(track.getWidth() / 3);
-        const auto trackColour = dominantColour(
-            picture,
-            areaInEditor(*editor, *slider, middleThird.withSizeKeepingCentre(middleThird.getWidth(), 2)));
-        const auto panelColour =
-            dominantColour(picture, areaInEditor(*editor, *slider, middleThird.withY(1).withHeight(3)));
-        EXPECT_GE(contrastRatio(trackColour, panelColour), controlContrastFloor)
-            << trackColour.toDisplayString(false) << " on " << panelColour.toDisplayString(false);
-    }
+    expectTracksStandOutFromPanel(picture, *editor, panel);
 }
 
 using CommittedScreenshots = EditorFixture;
@@ -163,21 +171,7 @@ TEST_F(CommittedScreenshots, ShowSegmentsTracksAndKeysAtThreeToOne)
     // An empty track (gate range at 0) and a full one (probability at 100 %), each against the
     // panel just above it.
     auto& panel = editor->mainPanel;
-    for (auto* slider : {static_cast<juce::Slider*>(&panel.gateRangeSlider),
-                         static_cast<juce::Slider*>(&panel.probabilitySlider)})
-    {
-        SCOPED_TRACE(slider->getTitle());
-        const auto track = slider->getLookAndFeel().getSliderLayout(*slider).sliderBounds;
-        const auto middleThird =
-            track.withTrimmedLeft(track.getWidth() / 3).withTrimmedRight(track.getWidth() / 3);
-        const auto trackColour = dominantColour(
-            picture,
-            areaInEditor(*editor, *slider, middleThird.withSizeKeepingCentre(middleThird.getWidth(), 2)));
-        const auto panelColour =
-            dominantColour(picture, areaInEditor(*editor, *slider, middleThird.withY(1).withHeight(3)));
-        EXPECT_GE(contrastRatio(trackColour, panelColour), controlContrastFloor)
-            << trackColour.toDisplayString(false) << " on " << panelColour.toDisplayString(false);
-    }
+    expectTracksStandOutFromPanel(picture, *editor, panel);
 
     // The chord the pictures hold: its keys against the keys not held, and the sounding note's
     // mark against the strip (the lower part of a white key, clear of the black keys).
