@@ -5,6 +5,9 @@ NOTEWEFT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 NOTEWEFT_BUILD="${NOTEWEFT_BUILD:-$NOTEWEFT_ROOT/build}"
 NOTEWEFT_JOBS="${NOTEWEFT_JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$NOTEWEFT_ROOT")}"
+# juce_core stamps its build date (__DATE__/__TIME__); without this ccache never keeps it, and
+# every fresh tree and worktree compiles it again.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 
 # Installs the given Debian packages that are not installed yet (idempotent).
 ensure_packages() {
