@@ -139,7 +139,10 @@ bool apply(const juce::XmlElement& document, ParameterSet& parameters)
         return true;
     }
 
-    if (!document.hasTagName(ParameterSet::treeType))
+    // The older document becomes the parameter tree, one level down in the document saved
+    // from it; one that could not be read back once saved is not taken.
+    if (!document.hasTagName(ParameterSet::treeType) ||
+        XmlReaderGuards::depthOf(document) >= XmlReaderGuards::deepestNesting)
         return false;
     applyUnversionedFormat(document, parameters);
     return true;

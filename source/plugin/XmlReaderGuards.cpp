@@ -147,6 +147,131 @@ bool isSafeToParse(const juce::String& text)
     return !rest.contains("<?") && !rest.containsIgnoreCase("<!DOCTYPE") && referencesAreWellFormed(rest);
 }
 
+enum class Shape
+{
+    readable,
+    nestedTooDeeply,
+    malformed
+};
+
+/** Checks the document's markup, without recursion, against the plain XML this program
+    writes: an optional declaration and comments, then one element whose start tags are a
+    name and quoted attributes, and whose content is text, comments, CDATA and elements,
+    each closed by "</name>". The framework's reader recurses once per element level, and a
+    document some thousands of levels deep overflows the stack; this scan counts the levels
+    as that reader would open them, which is only certain for markup this plain, so anything
+    else is refused as well. What follows the root element the reader ignores, and so does
+    this scan. */
+Shape shapeOf(const juce::String& text)
+{
+    const char* p = text.toRawUTF8();
+    const char* const end = p + text.getNumBytesAsUTF8();
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto isNameCharacter = [](char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == ':' || c == '.';
+    };
+    const auto at = [&](const char* marker)
+    {
+        const auto length = std::strlen(marker);
+        return std::size_t(end - p) >= length && std::memcmp(p, marker, length) == 0;
+    };
+    const auto skipPast = [&](const char* marker)
+    {
+        const auto found = std::search(p, end, marker, marker + std::strlen(marker));
+        p = found == end ? end : found + std::strlen(marker);
+        return found != end;
+    };
+    const auto skipBlanks = [&]
+    {
+        const auto* start = p;
+        while (p < end && isBlank(*p))
+            ++p;
+        return p != start;
+    };
+    const auto skipName = [&]
+    {
+        const auto* start = p;
+        while (p < end && isNameCharacter(*p))
+            ++p;
+        return p != start;
+    };
+
+    int depth = 0;
+    // A start tag, from just after its "<"; its element is open after it unless it is empty.
+    const auto readStartTag = [&]
+    {
+        if (!skipName())
+            return Shape::malformed;
+        if (++depth > XmlReaderGuards::deepestNesting)
+            return Shape::nestedTooDeeply;
+        for (;;)
+        {
+            const bool blankBefore = skipBlanks();
+            if (at("/>") || at(">"))
+            {
+                if (*p == '/')
+                    --depth;
+                p += *p == '/' ? 2 : 1;
+                return Shape::readable;
+            }
+            if (!blankBefore || !skipName())
+                return Shape::malformed;
+            skipBlanks();
+            if (!at("="))
+                return Shape::malformed;
+            ++p;
+            skipBlanks();
+            if (!at("\"") && !at("'"))
+                return Shape::malformed;
+            const char quote = *p++;
+            p = std::find(p, end, quote);
+            if (p == end)
+                return Shape::malformed;
+            ++p;
+        }
+    };
+
+    skipBlanks();
+    if (at("<?xml") && !skipPast("?>"))
+        return Shape::malformed;
+    while (skipBlanks(), at("<!--"))
+        if (!skipPast("-->"))
+            return Shape::malformed;
+    if (!at("<"))
+        return Shape::malformed;
+    ++p;
+    if (const auto root = readStartTag(); root != Shape::readable)
+        return root;
+
+    while (depth > 0)
+    {
+        p = std::find(p, end, '<'); // text: its references are checked before
+        if (p == end)
+            return Shape::malformed;
+        if (at("<!--") || at("<![CDATA["))
+        {
+            if (!skipPast(at("<!--") ? "-->" : "]]>"))
+                return Shape::malformed;
+            continue;
+        }
+        ++p;
+        if (at("/"))
+        {
+            ++p;
+            if (!skipName() || (skipBlanks(), !at(">")))
+                return Shape::malformed;
+            ++p;
+            --depth;
+            continue;
+        }
+        if (const auto element = readStartTag(); element != Shape::readable)
+            return element;
+    }
+    return Shape::readable;
+}
+
 /** The parameter tree's values are read with the framework's number reader, which counts an
     exponent in an int (it overflows from the tenth significant digit on, "1e6666666666") and
     reads "nan" and "inf" as numbers that no parameter can hold and that the tree cannot write
@@ -185,18 +310,35 @@ bool hasRepeatedAttribute(const juce::XmlElement& element)
 
 namespace XmlReaderGuards
 {
-std::unique_ptr<juce::XmlElement> readBlock(const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> readBlock(const void* data, int sizeInBytes, juce::String* whyRefused)
 {
+    const auto refuse = [whyRefused](const juce::String& reason) -> std::unique_ptr<juce::XmlElement>
+    {
+        if (whyRefused != nullptr)
+            *whyRefused = reason;
+        return nullptr;
+    };
+    const auto notWellFormed = "not a well-formed XML document";
+
     const auto text = unwrapBlock(data, sizeInBytes);
     if (!text || !isSafeToParse(*text))
-        return nullptr;
+        return refuse(notWellFormed);
+    switch (shapeOf(*text))
+    {
+    case Shape::nestedTooDeeply:
+        return refuse(nestedTooDeeply);
+    case Shape::malformed:
+        return refuse(notWellFormed);
+    case Shape::readable:
+        break;
+    }
     auto document = juce::parseXML(*text);
     if (document == nullptr || hasRepeatedAttribute(*document) || hasUnreadableValue(*document))
-        return nullptr;
+        return refuse(notWellFormed);
     return document;
 }
 
-std::unique_ptr<juce::XmlElement> readFileBytes(const juce::MemoryBlock& bytes)
+std::unique_ptr<juce::XmlElement> readFileBytes(const juce::MemoryBlock& bytes, juce::String* whyRefused)
 {
     // Wrapped as the framework wraps a saved document, text and closing zero.
     juce::MemoryOutputStream block;
@@ -204,7 +346,15 @@ std::unique_ptr<juce::XmlElement> readFileBytes(const juce::MemoryBlock& bytes)
     block.writeInt(static_cast<int>(bytes.getSize()) + 1);
     block.write(bytes.getData(), bytes.getSize());
     block.writeByte(0);
-    return readBlock(block.getData(), static_cast<int>(block.getDataSize()));
+    return readBlock(block.getData(), static_cast<int>(block.getDataSize()), whyRefused);
+}
+
+int depthOf(const juce::XmlElement& element)
+{
+    int deepest = 0;
+    for (const auto* child : element.getChildIterator())
+        deepest = std::max(deepest, depthOf(*child));
+    return 1 + deepest;
 }
 } // namespace XmlReaderGuards
 } // namespace noteweft

@@ -6,8 +6,10 @@
 // attribute named twice is read one way by the parameter and another by the parameter tree. Such a block must
 // change nothing, and return.
 
+#include "NestedDocument.h"
 #include "StateFixture.h"
 #include "plugin/StateDocument.h"
+#include "plugin/XmlReaderGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,102 @@ juce::MemoryBlock blockOfText(const std::string& bytes)
     block.append(bytes.c_str(), bytes.size() + 1);
     return block;
 }
+
+/** Applies the document as a host's saved state to a processor with every setting away from
+    its defaults; returns whether it was taken, and checks that a refused one changed
+    nothing. */
+bool takesState(const std::string& document)
+{
+    PluginProcessor processor;
+    setEverythingAwayFromDefaults(processor);
+    const auto before = Snapshot::of(processor);
+    const auto block = blockOfText(document);
+    processor.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    const bool taken = StateDocument::applyBlock(block.getData(), static_cast<int>(block.getSize()),
+                                                 processor.getParameterSet());
+    if (!taken)
+    {
+        EXPECT_EQ(Snapshot::of(processor), before);
+    }
+    return taken;
+}
+
+juce::String whyRefused(const std::string& document)
+{
+    const auto block = blockOfText(document);
+    juce::String reason;
+    EXPECT_EQ(XmlReaderGuards::readBlock(block.getData(), static_cast<int>(block.getSize()), &reason),
+              nullptr);
+    return reason;
+}
 } // namespace
+
+// The framework's reader recurses once per element level: a state some thousands of levels
+// deep (far under the size limit) overflowed the stack and took the host down with it.
+TEST(StateReader, ADocumentNestedDeeperThan32LevelsIsRefusedBeforeItIsParsed)
+{
+    EXPECT_FALSE(takesState(nestedDocument(30000)));
+    EXPECT_EQ(whyRefused(nestedDocument(30000)), "nested more than 32 levels");
+    EXPECT_EQ(whyRefused(nestedDocument(30000, "VORDA-PARAMETERS key=\"1\"")), "nested more than 32 levels");
+
+    // The edge: 32 levels are read, 33 are not.
+    EXPECT_TRUE(takesState(nestedDocument(32)));
+    EXPECT_FALSE(takesState(nestedDocument(33)));
+    EXPECT_EQ(whyRefused(nestedDocument(33)), "nested more than 32 levels");
+
+    // An older document becomes the parameter tree, a level down in the document saved from
+    // it: it is taken only when that document can be read back.
+    const std::string older = "VORDA-PARAMETERS key=\"1\" algorithm=\"4\"";
+    EXPECT_TRUE(takesState(nestedDocument(31, older)));
+    EXPECT_FALSE(takesState(nestedDocument(32, older)));
+    PluginProcessor processor;
+    const auto block = blockOfText(nestedDocument(31, older));
+    processor.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+    PluginProcessor readBack;
+    EXPECT_TRUE(StateDocument::applyBlock(saved.getData(), static_cast<int>(saved.getSize()),
+                                          readBack.getParameterSet()));
+}
+
+// The levels are counted as the framework's reader opens them, whatever hides the markup
+// from a plainer count: a "</" or "/>" inside a value or text closes nothing, and markup the
+// program never writes (an attribute without "=", a value without quotes, a name that is
+// not plain ASCII) is refused, as the reader would go on opening elements after it.
+TEST(StateReader, NestingHiddenFromAPlainCountIsStillRefused)
+{
+    const auto repeated = [](const std::string& piece, int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    const std::string root = R"(<Vorda-Preset version="2" key="7">)";
+    const std::string documents[] = {
+        root + repeated(R"(<a x="</a>">)", 30000),
+        root + repeated("<a>/>", 30000),
+        root + repeated("<a>]]>-->", 30000),
+        root + R"(<a b")" + repeated("<c>", 30000) + "\"/>",
+        root + "<a b=1>" + repeated("<c>", 30000),
+        root + repeated("<a\xc2\xa0"
+                        "b=\"",
+                        30000),
+        root + "<!-- " + repeated("<a>", 30000) + " -->" + repeated("<b>", 40),
+    };
+    for (const auto& document : documents)
+    {
+        SCOPED_TRACE(document.substr(0, 60));
+        EXPECT_FALSE(takesState(document));
+    }
+
+    // What the program writes reads as before: comments, CDATA and quoted ">" included.
+    EXPECT_TRUE(takesState(R"(<?xml version="1.0" encoding="UTF-8"?>
+
+<!-- a comment --><Vorda-Preset version="2" key="7" algorithm='4'>
+  <Preset name="a &gt; b /&gt; &lt;/c&gt;"/><x><![CDATA[<a><a><a>]]></x >
+</Vorda-Preset>)"));
+}
 
 TEST(StateReader, DocumentsTheXmlReaderCannotTakeChangeNothing)
 {
