@@ -2,6 +2,7 @@
 
 #include "engine/StepPatternText.h"
 #include "plugin/FactoryPresets.h"
+#include "plugin/FileAccess.h"
 #include "plugin/ParameterSet.h"
 #include "plugin/SettingList.h"
 #include "plugin/StateDocument.h"
@@ -18,7 +19,7 @@ namespace
 namespace Names = StateDocument::Names;
 
 /** Larger than any preset the plug-in writes, by far; a bigger file is not one of them. */
-constexpr juce::int64 largestFileSize = 1 << 20;
+constexpr std::size_t largestFileSize = 1 << 20;
 
 /** The reasons a document of the right kind cannot be applied as a preset, or empty. */
 juce::String problemWith(const juce::XmlElement& document)
@@ -106,19 +107,19 @@ std::unique_ptr<juce::XmlElement> readFile(const juce::File& file, juce::String&
     };
 
     juce::MemoryBlock bytes;
-    if (!file.exists())
-        return fail("there is no such file");
-    if (file.isDirectory())
-        return fail("it cannot be read (it is a folder)");
-    if (file.getSize() > largestFileSize)
+    const auto outcome = FileAccess::readRegularFile(file, largestFileSize, bytes);
+    if (outcome == FileAccess::ReadOutcome::tooLarge)
         return fail("it is too large to be a preset");
-    if (!file.loadFileAsData(bytes) || (bytes.isEmpty() && file.getSize() > 0))
-        return fail("it cannot be read");
+    if (outcome == FileAccess::ReadOutcome::missing || outcome == FileAccess::ReadOutcome::unreadable)
+        return fail(FileAccess::describe(outcome));
+    if (outcome != FileAccess::ReadOutcome::read)
+        return fail("it cannot be read (" + FileAccess::describe(outcome) + ")");
 
     // The same guarded reader as a host's saved state.
-    auto document = XmlReaderGuards::readFileBytes(bytes);
+    juce::String whyRefused;
+    auto document = XmlReaderGuards::readFileBytes(bytes, &whyRefused);
     if (document == nullptr)
-        return fail("it is not a well-formed XML document");
+        return fail("it is " + whyRefused);
     if (const auto problem = problemWith(*document); problem.isNotEmpty())
         return fail(problem);
     return document;
@@ -143,16 +144,34 @@ bool saveFile(ParameterSet& parameters, const juce::File& file, juce::String& er
 {
     const auto previousName = parameters.presetName.getValue();
     parameters.presetName = file.getFileNameWithoutExtension();
-    const auto document = StateDocument::create(parameters);
-    const auto folder = file.getParentDirectory();
-    if (!folder.createDirectory() || !file.replaceWithText(document->toString()))
+    const auto text = StateDocument::create(parameters)->toString();
+    const auto fail = [&](const juce::String& reason)
     {
         parameters.presetName = previousName;
-        error = file.getFileName() + ": it cannot be written";
+        error = file.getFileName() + ": not saved, " + reason;
         return false;
-    }
+    };
+
+    if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
+        return fail("its folder cannot be made (" + folder.getErrorMessage() + ")");
+    juce::String whyNot;
+    if (!FileAccess::replaceContents(file, text.toRawUTF8(), text.getNumBytesAsUTF8(), whyNot))
+        return fail(whyNot + (file.existsAsFile() ? " (the file is as it was)" : ""));
     rememberSettings(parameters);
     return true;
+}
+
+std::optional<juce::File> fileForName(const juce::File& folder, const juce::String& typedName,
+                                      juce::String& error)
+{
+    const auto name = typedName.trim();
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf("/\\") ||
+        juce::File::isAbsolutePath(name))
+    {
+        error = "'" + typedName + "' is not a preset's name: it must not be empty, contain / or \\ or be ..";
+        return std::nullopt;
+    }
+    return folder.getChildFile(name.endsWithIgnoreCase(fileExtension) ? name : name + fileExtension);
 }
 } // namespace Presets
 } // namespace noteweft

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 namespace noteweft
 {
@@ -35,9 +36,17 @@ std::unique_ptr<juce::XmlElement> readFile(const juce::File& file, juce::String&
     A document without a name takes the file's. */
 bool loadFile(ParameterSet& parameters, const juce::File& file, juce::String& error);
 
-/** Names the settings after the file and writes them to it (and its folder); on failure
-    returns false with a one-line reason and leaves the name as it was. */
+/** Names the settings after the file and writes them to it (and its folder), replacing it
+    only by a complete copy; on failure returns false with a one-line reason ("NAME: not
+    saved, WHY"), and leaves the name and the old file as they were. */
 bool saveFile(ParameterSet& parameters, const juce::File& file, juce::String& error);
+
+/** The preset file that a name typed for saving stands for: in `folder`, with the extension
+    added when it lacks it (so that an existing preset is recognised before it is replaced).
+    A name that is empty, "." or "..", or holds a / or \\ (which would lead out of the
+    folder) is refused with a one-line reason. */
+std::optional<juce::File> fileForName(const juce::File& folder, const juce::String& typedName,
+                                      juce::String& error);
 
 /** Every setting's value as one text (the name left out), for comparing. */
 juce::String settingsText(ParameterSet& parameters);

@@ -1,8 +1,7 @@
 #include "plugin/UserSettings.h"
 
+#include "plugin/FileAccess.h"
 #include "plugin/XmlReaderGuards.h"
-
-#include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 
@@ -13,32 +12,39 @@ namespace
 {
 constexpr const char* editorZoomKey = "editorZoom";
 /** Far larger than the file this program writes; a larger one is not its. */
-constexpr juce::int64 largestFileSize = 64 * 1024;
+constexpr std::size_t largestFileSize = 64 * 1024;
 
-juce::PropertiesFile::Options fileOptions()
+// The file keeps the framework's PropertiesFile form, so that older files are read and
+// other keys in it are kept: <PROPERTIES><VALUE name="..." val="..."/>...</PROPERTIES>.
+constexpr const char* rootTag = "PROPERTIES";
+constexpr const char* valueTag = "VALUE";
+constexpr const char* nameAttribute = "name";
+constexpr const char* valueAttribute = "val";
+
+/** The settings as the file holds them; empty settings when there is no file; nothing when
+    it exists but cannot be read or is not a file this program could have written (the
+    framework's XML reader is not safe on every input, so it passes the same checks as a
+    preset). */
+std::unique_ptr<juce::XmlElement> readSettings()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = JucePlugin_Name;
-    options.filenameSuffix = ".xml";
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1; // saved when a value is kept, at once
-    return options;
+    juce::MemoryBlock bytes;
+    const auto outcome = FileAccess::readRegularFile(UserSettings::file(), largestFileSize, bytes);
+    if (outcome == FileAccess::ReadOutcome::missing)
+        return std::make_unique<juce::XmlElement>(rootTag);
+    if (outcome != FileAccess::ReadOutcome::read)
+        return nullptr;
+    auto settings = XmlReaderGuards::readFileBytes(bytes);
+    if (settings == nullptr || !settings->hasTagName(rootTag))
+        return nullptr;
+    return settings;
 }
 
-/** The settings as the file holds them, or nothing when it exists but is not a file this
-    program could have written: the framework's XML reader is not safe on every input, so
-    the file passes the same checks as a preset first. A missing file gives empty settings. */
-std::unique_ptr<juce::PropertiesFile> openReadable()
+juce::XmlElement* findValue(juce::XmlElement& settings, const juce::String& key)
 {
-    const auto settingsFile = UserSettings::file();
-    if (settingsFile.exists())
-    {
-        juce::MemoryBlock bytes;
-        if (settingsFile.isDirectory() || settingsFile.getSize() > largestFileSize ||
-            !settingsFile.loadFileAsData(bytes) || XmlReaderGuards::readFileBytes(bytes) == nullptr)
-            return nullptr;
-    }
-    return std::make_unique<juce::PropertiesFile>(settingsFile, fileOptions());
+    for (auto* value : settings.getChildWithTagNameIterator(valueTag))
+        if (value->getStringAttribute(nameAttribute) == key)
+            return value;
+    return nullptr;
 }
 } // namespace
 
@@ -64,20 +70,30 @@ juce::File file()
 
 int editorZoom(int fallback)
 {
-    const auto settings = openReadable();
-    return settings != nullptr ? settings->getIntValue(editorZoomKey, fallback) : fallback;
+    const auto settings = readSettings();
+    const auto* value = settings != nullptr ? findValue(*settings, editorZoomKey) : nullptr;
+    return value != nullptr ? value->getStringAttribute(valueAttribute).getIntValue() : fallback;
 }
 
 bool setEditorZoom(int percent)
 {
-    auto settings = openReadable();
+    // A file that cannot be read is left alone: it may be one the player wants back.
+    const auto settings = readSettings();
     if (settings == nullptr)
+        return false;
+    auto* value = findValue(*settings, editorZoomKey);
+    if (value == nullptr)
     {
-        file().deleteFile();
-        settings = std::make_unique<juce::PropertiesFile>(file(), fileOptions());
+        value = settings->createNewChildElement(valueTag);
+        value->setAttribute(nameAttribute, editorZoomKey);
     }
-    settings->setValue(editorZoomKey, percent);
-    return folder().createDirectory() && settings->save();
+    value->setAttribute(valueAttribute, percent);
+    value->deleteAllChildElements();
+
+    const auto text = settings->toString();
+    juce::String whyNot;
+    return folder().createDirectory() &&
+           FileAccess::replaceContents(file(), text.toRawUTF8(), text.getNumBytesAsUTF8(), whyNot);
 }
 } // namespace UserSettings
 } // namespace noteweft

@@ -21,8 +21,8 @@ juce::File file();
     cannot be read. */
 int editorZoom(int fallback);
 
-/** Keeps the editor's zoom; false when the file cannot be written. A file that cannot be
-    read is replaced. */
+/** Keeps the editor's zoom and every other value in the file; false when the file cannot
+    be written, or cannot be read (it is then left alone, and the zoom is not kept). */
 bool setEditorZoom(int percent);
 } // namespace UserSettings
 } // namespace noteweft

@@ -1,6 +1,8 @@
 // Presets in the processor: the name in the saved document, the factory presets and the
 // player's preset files, with the user folder pointed at a temporary one.
+#include "NestedDocument.h"
 #include "StateFixture.h"
+#include "TemporaryUserFolder.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/Presets.h"
@@ -29,46 +31,6 @@ juce::MemoryBlock stateOf(PluginProcessor& processor)
     return block;
 }
 
-/** Points HOME and XDG_CONFIG_HOME at a fresh temporary folder for one test. */
-class TemporaryUserFolder
-{
-public:
-    TemporaryUserFolder()
-        : savedHome(copy(std::getenv("HOME"))), savedConfig(copy(std::getenv("XDG_CONFIG_HOME"))),
-          folder(juce::File::createTempFile("noteweft-presets"))
-    {
-        folder.createDirectory();
-        ::setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        ::setenv("XDG_CONFIG_HOME", folder.getChildFile("config").getFullPathName().toRawUTF8(), 1);
-    }
-    ~TemporaryUserFolder()
-    {
-        restore("HOME", savedHome);
-        restore("XDG_CONFIG_HOME", savedConfig);
-        folder.deleteRecursively();
-    }
-
-    juce::File root() const { return folder; }
-
-private:
-    static void restore(const char* name, const std::optional<std::string>& value)
-    {
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    static std::optional<std::string> copy(const char* value)
-    {
-        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    }
-
-    std::optional<std::string> savedHome, savedConfig;
-    juce::File folder;
-
-public:
-    TemporaryUserFolder(const TemporaryUserFolder&) = delete;
-};
 } // namespace
 
 TEST(Presets, NameIsSavedLastAndOnlyReadFromTheCurrentFormat)
@@ -210,7 +172,9 @@ TEST(Presets, AFileThatIsNotAPresetChangesNothing)
         const char* text; // nullptr: a file that cannot be read
         const char* reason;
     };
+    const auto deeplyNested = nestedDocument(30000);
     const Case cases[] = {
+        {"deeply nested", deeplyNested.c_str(), "it is nested more than 32 levels"},
         {"malformed", "<Vorda-Preset version=\"2\"><VORDA-PARAMETERS>", "not a well-formed XML"},
         {"not XML", "speed=1/16\n", "not a well-formed XML"},
         {"empty", "", "not a well-formed XML"},
