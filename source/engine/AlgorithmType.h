@@ -17,6 +17,21 @@ enum AlgorithmType
     Spiral = 4
 };
 
+/** Whether a number of the "algorithm" setting names a note order of today's. A stored
+    number that names none (from a later version, or a damaged file) is kept as it is, so
+    that it is saved back unchanged, and plays as `playedAlgorithm` says. */
+constexpr bool namesAlgorithm(int algorithm) noexcept
+{
+    return algorithm == Random || algorithm == Linear || algorithm == Spiral;
+}
+
+/** The note order that plays for a number of the setting: the one it names, else the
+    default order, Random. */
+constexpr int playedAlgorithm(int algorithm) noexcept
+{
+    return namesAlgorithm(algorithm) ? algorithm : Random;
+}
+
 /** What an older number stands for today: Up (1) and Down (2) were note orders of their own
     and are now Linear, ascending or descending, without zigzag. */
 struct ConvertedAlgorithm

@@ -362,8 +362,11 @@ void ArpeggiatorEngine::resetEngine(bool clearHeldNotes)
     }
 }
 
-void ArpeggiatorEngine::selectAlgorithm(int type, bool linearAfresh)
+void ArpeggiatorEngine::selectAlgorithm(int storedType, bool linearAfresh)
 {
+    // A number that names no order plays the default one, whatever played before, so that
+    // the same settings always play the same notes.
+    const int type = playedAlgorithm(storedType);
     // The running order carries on, unless an older number chose Linear since the last block:
     // that starts Linear afresh, as choosing it from another order does.
     if (currentAlgorithm != nullptr && currentAlgorithm->getType() == type &&
@@ -383,7 +386,7 @@ void ArpeggiatorEngine::selectAlgorithm(int type, bool linearAfresh)
         chosen = spiralAlgorithm.get();
         break;
     default:
-        return; // names no algorithm: the current one keeps running
+        break;
     }
 
     if (chosen != nullptr)

@@ -128,7 +128,7 @@ private:
     // steps and have no other caller: defined beside it, they are folded back into it, as a
     // call of their own would cost more than they do.
     inline void takeSettings(const EngineSettings& blockSettings);
-    void selectAlgorithm(int type, bool linearAfresh);
+    void selectAlgorithm(int storedType, bool linearAfresh);
     inline void followTransportChange(StepClock::TransportChange change);
     void readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped);
     inline int idleClockStartSample() const noexcept;

@@ -45,20 +45,37 @@ TEST(AlgorithmSelection, LinearChosenAfreshRestartsARunningLinearAndNothingElse)
     EXPECT_EQ(render(4, true), render(4, false)) << "a running Spiral is not restarted";
 }
 
-TEST(AlgorithmSelection, NumbersThatNameNoAlgorithmKeepTheRunningOne)
+// A stored number that names no order (a later version's, a damaged file's) once left the
+// engine without an order when it came first, and every chord was swallowed. It plays the
+// default order, Random, whatever played before; the setting keeps the number.
+TEST(AlgorithmSelection, NumbersThatNameNoAlgorithmPlayTheDefaultOrder)
 {
-    EngineRig rig;
-    rig.runBlock(512);
-    const auto* linear = rig.engine.getCurrentAlgorithm();
-    ASSERT_NE(linear, nullptr);
-    // The older numbers 1 and 2 are converted where they are written; here they name nothing.
-    for (int unknown : {5, -1, 1000, 1, 2})
+    const auto play = [](int algorithm)
     {
-        rig.settings.algorithm = unknown;
-        rig.engine.requestAlgorithmSelection();
-        rig.runBlock(512);
-        EXPECT_EQ(rig.engine.getCurrentAlgorithm(), linear);
-        EXPECT_EQ(rig.settings.algorithm, unknown);
+        EngineRig rig;
+        rig.settings.algorithm = algorithm;
+        rig.press(0, {60, 64, 67});
+        rig.runUntil(8 * stepSamples, 512);
+        EXPECT_NE(rig.engine.getCurrentAlgorithm(), nullptr);
+        EXPECT_EQ(rig.settings.algorithm, algorithm);
+        return notesBetween(rig, 0, 8 * stepSamples);
+    };
+    const auto random = play(AlgorithmType::Random);
+    ASSERT_GE(random.size(), 7u);
+
+    // The older numbers 1 and 2 are converted where they are written; here they name nothing.
+    for (int unknown : {99, -7, 5, 1000, 1, 2})
+    {
+        SCOPED_TRACE(unknown);
+        EXPECT_EQ(play(unknown), random) << "the first order chosen";
+
+        EngineRig afterLinear;
+        afterLinear.settings.algorithm = AlgorithmType::Linear;
+        afterLinear.runBlock(512);
+        afterLinear.settings.algorithm = unknown;
+        afterLinear.engine.requestAlgorithmSelection();
+        afterLinear.runBlock(512);
+        EXPECT_EQ(afterLinear.engine.getCurrentAlgorithm()->getType(), AlgorithmType::Random);
     }
 }
 
@@ -104,7 +121,7 @@ TEST(AlgorithmSelection, PrepareKeepsTheAlgorithmAndPendingNoteOffsButForgetsHel
     EXPECT_EQ(notes[1].off, 3 * stepSamples);
 }
 
-TEST(AlgorithmSelection, TheFirstBlockCreatesTheNamedAlgorithmOrPlaysNothing)
+TEST(AlgorithmSelection, TheFirstBlockCreatesTheNamedAlgorithmOrTheDefaultOne)
 {
     for (int type : {0, 3, 4, 7})
     {
@@ -115,17 +132,9 @@ TEST(AlgorithmSelection, TheFirstBlockCreatesTheNamedAlgorithmOrPlaysNothing)
         rig.runUntil(4 * stepSamples, 512);
 
         const auto* algorithm = rig.engine.getCurrentAlgorithm();
-        if (type == 7)
-        {
-            EXPECT_EQ(algorithm, nullptr);
-            EXPECT_TRUE(rig.notes().empty());
-        }
-        else
-        {
-            ASSERT_NE(algorithm, nullptr);
-            EXPECT_EQ(algorithm->getType(), type);
-            EXPECT_EQ(rig.notes().size(), 4u);
-        }
+        ASSERT_NE(algorithm, nullptr);
+        EXPECT_EQ(algorithm->getType(), type == 7 ? AlgorithmType::Random : type);
+        EXPECT_EQ(rig.notes().size(), 4u);
     }
 }
 } // namespace noteweft
