@@ -4,6 +4,7 @@
 // VST3 in the test host.
 
 #include "HostedPlugin.h"
+#include "NestedDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,65 @@ TEST(HostInput, ExtremeSampleRatesAndBlockSizes)
         EXPECT_EQ(sounding.noteOns > 0, c.expectNotes)
             << c.sampleRate << " Hz, " << c.blockSize << " samples";
         EXPECT_EQ(sounding.stillSounding(), 0) << c.sampleRate << " Hz, " << c.blockSize << " samples";
+    }
+}
+
+namespace
+{
+juce::MemoryBlock stateOfText(const std::string& document)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.writeInt(0x21324356);
+    out.writeInt(static_cast<int>(document.size()) + 1);
+    out.write(document.c_str(), document.size() + 1);
+    out.flush();
+    return block;
+}
+} // namespace
+
+// A state some thousands of levels deep crashed the host inside its setState; a stored order
+// number that names no order silenced every chord. Both through the real VST3 and LV2.
+TEST(HostInput, ADeeplyNestedStateIsRefusedAndAnUnknownOrderNumberPlaysRandom)
+{
+    for (const auto& bundle : {HostedPlugin::defaultBundle(), HostedPlugin::defaultLv2Bundle()})
+    {
+        SCOPED_TRACE(bundle.getFileName());
+        // A fresh instance given the state plays a chord; returns its notes and its state.
+        const auto play = [&bundle](const std::string& document)
+        {
+            std::pair<std::vector<int>, juce::MemoryBlock> result;
+            juce::String error;
+            auto host = HostedPlugin::load(bundle, error);
+            EXPECT_NE(host, nullptr) << error;
+            if (host == nullptr)
+                return result;
+            host->setPluginState(stateOfText(R"(<Vorda-Preset version="2" key="5" algorithm="3"/>)"));
+            const auto before = host->getPluginState();
+            host->setPluginState(stateOfText(nestedDocument(30000)));
+            EXPECT_EQ(host->getPluginState(), before) << "the nested state changed nothing";
+
+            host->setPluginState(stateOfText(document));
+            host->usePlayHead(true);
+            host->playHead.state.isPlaying = true;
+            host->prepare(48000.0, 512);
+            for (const auto& event : playBlocks(*host, 120, 512, cMajor))
+                if (event.isNoteOn())
+                    result.first.push_back(event.noteNumber());
+            result.second = host->getPluginState();
+            return result;
+        };
+
+        const auto random = play(R"(<Vorda-Preset version="2" key="5" algorithm="0"/>)").first;
+        ASSERT_GE(random.size(), 4u);
+        const auto linear = play(R"(<Vorda-Preset version="2" key="5" algorithm="3"/>)").first;
+        ASSERT_NE(linear, random);
+        const auto [notes, state] = play(R"(<Vorda-Preset version="2" key="5" algorithm="99"/>)");
+        EXPECT_EQ(notes, random);
+        EXPECT_TRUE(juce::String::fromUTF8(static_cast<const char*>(state.getData()) + 8,
+                                           static_cast<int>(state.getSize()) - 9)
+                        .contains("algorithm=\"99\""))
+            << "kept, and saved back";
     }
 }
 } // namespace noteweft

@@ -1,5 +1,6 @@
 // Runs the built noteweft-render on small MIDI files and checks the files it writes: the
 // notes each note order plays, the tempo map, reproducibility, saved states and errors.
+#include "NestedDocument.h"
 #include "RenderOptions.h"
 #include "plugin/SettingList.h"
 
@@ -1121,8 +1122,8 @@ TEST_F(RenderTest, AStateThePluginRefusesIsAnError)
          "the plug-in does not take the state"},
         {"another root", document.replace("Vorda-Preset", "Other-Preset"),
          "the plug-in does not take the state"},
-        {"an unknown algorithm", document.replace("algorithm=\"3\"", "algorithm=\"7\""),
-         "names algorithm 7, which the plug-in does not know"},
+        {"nested 30,000 levels", juce::String(nestedDocument(30000)),
+         "the document is nested more than 32 levels"},
     };
     const auto output = path("out.mid");
     for (const auto& c : cases)
@@ -1475,6 +1476,116 @@ TEST_F(RenderTest, APresetComesAfterTheStateAndBeforeTheOptions)
         EXPECT_EQ(run.exitCode, 1) << given;
         EXPECT_TRUE(run.output.contains(reason)) << run.output;
         EXPECT_FALSE(path("x.mid").exists());
+    }
+}
+
+// A stored order number that names no order was taken from a preset and played nothing,
+// refused from a state, and written by --save-state in a state that --state then refused.
+// Every route takes it, plays the default order (Random) and keeps the number.
+TEST_F(RenderTest, AnOrderNumberThatNamesNoOrderPlaysRandomOnEveryRoute)
+{
+    const auto input = write("chord.mid", chordFile({{0, cMajor}}, bar));
+    const auto random = notesIn(render(input, "random.mid", {"--algorithm", "random", "--key", "5"}));
+    ASSERT_FALSE(random.empty());
+    const auto saved = path("saved.state");
+    ASSERT_EQ(
+        runRender({"--save-state", saved.getFullPathName(), "--algorithm", "random", "--key", "5"}).exitCode,
+        0);
+    juce::MemoryBlock savedBytes;
+    ASSERT_TRUE(saved.loadFileAsData(savedBytes));
+    const auto document = juce::String::fromUTF8(static_cast<const char*>(savedBytes.getData()) + 8,
+                                                 static_cast<int>(savedBytes.getSize()) - 9);
+    ASSERT_TRUE(document.contains("algorithm=\"0\"")) << document;
+
+    for (const auto* number : {"99", "-7"})
+    {
+        SCOPED_TRACE(number);
+        const auto stored = document.replace("algorithm=\"0\"", juce::String("algorithm=\"") + number + "\"");
+        const auto state = write("unknown.state", stateBlock(stored));
+        const auto preset =
+            write("unknown.noteweft", juce::MemoryBlock(stored.toRawUTF8(), stored.getNumBytesAsUTF8()));
+        EXPECT_EQ(pitches(notesIn(render(input, "state.mid", {"--state", state.getFullPathName()}))),
+                  pitches(random));
+        EXPECT_EQ(pitches(notesIn(render(input, "preset.mid", {"--preset", preset.getFullPathName()}))),
+                  pitches(random));
+
+        // Saved back with its number, and taken again.
+        const auto resaved = path("resaved.state");
+        ASSERT_EQ(runRender({"--state", state.getFullPathName(), "--save-state", resaved.getFullPathName()})
+                      .exitCode,
+                  0);
+        juce::MemoryBlock resavedBytes;
+        ASSERT_TRUE(resaved.loadFileAsData(resavedBytes));
+        EXPECT_TRUE(juce::String::fromUTF8(static_cast<const char*>(resavedBytes.getData()) + 8,
+                                           static_cast<int>(resavedBytes.getSize()) - 9)
+                        .contains(juce::String("algorithm=\"") + number + "\""));
+        EXPECT_EQ(pitches(notesIn(render(input, "resaved.mid", {"--state", resaved.getFullPathName()}))),
+                  pitches(random));
+    }
+}
+
+namespace
+{
+/** Runs the program where it must fail at once: its standard error, or a failure (and the
+    program ended) when it still runs after ten seconds. */
+Run runRenderThatMustFailAtOnce(const juce::StringArray& arguments)
+{
+    juce::StringArray command{NOTEWEFT_RENDER_PROGRAM};
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command, juce::ChildProcess::wantStdErr))
+        return {};
+    if (!process.waitForProcessToFinish(10000))
+    {
+        process.kill();
+        ADD_FAILURE() << "still running: " << arguments.joinIntoString(" ");
+        return {};
+    }
+    Run run;
+    run.output = process.readAllProcessOutput();
+    run.exitCode = static_cast<int>(process.getExitCode());
+    return run;
+}
+} // namespace
+
+// A FIFO as the input, the state or the preset hung the program; /dev/zero grew its memory
+// until it aborted; a state or preset nested some thousands of levels deep crashed it.
+TEST_F(RenderTest, AnInputThatIsNotARegularFileOrIsNestedTooDeeplyIsRefusedAtOnce)
+{
+    const auto input = write("chord.mid", chordFile({{0, cMajor}}, bar));
+    const auto fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zeroLink = path("zero.mid");
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(zeroLink, true));
+    const auto deep = nestedDocument(30000);
+    const auto deepPreset = write("deep.noteweft", juce::MemoryBlock(deep.data(), deep.size()));
+    const auto deepState = write("deep.state", stateBlock(juce::String(deep)));
+    const auto output = path("out.mid").getFullPathName();
+
+    const std::pair<juce::StringArray, juce::String> cases[] = {
+        {{fifo.getFullPathName(), "-o", output},
+         "cannot read " + fifo.getFullPathName() + ": it is not a regular file"},
+        {{"/dev/zero", "-o", output}, "cannot read /dev/zero: it is not a regular file"},
+        {{zeroLink.getFullPathName(), "-o", output}, "it is not a regular file"},
+        {{input.getFullPathName(), "-o", output, "--state", fifo.getFullPathName()},
+         "cannot read the state file " + fifo.getFullPathName() + ": it is not a regular file"},
+        {{input.getFullPathName(), "-o", output, "--preset", fifo.getFullPathName()},
+         "fifo: it cannot be read (it is not a regular file)"},
+        {{input.getFullPathName(), "-o", output, "--preset", "/dev/urandom"},
+         "urandom: it cannot be read (it is not a regular file)"},
+        {{input.getFullPathName(), "-o", output, "--preset", deepPreset.getFullPathName()},
+         "deep.noteweft: it is nested more than 32 levels"},
+        {{input.getFullPathName(), "-o", output, "--state", deepState.getFullPathName()},
+         "the document is nested more than 32 levels"},
+    };
+    for (const auto& [arguments, message] : cases)
+    {
+        SCOPED_TRACE(arguments.joinIntoString(" "));
+        const auto run = runRenderThatMustFailAtOnce(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.output.contains(message)) << run.output;
+        EXPECT_EQ(run.output.trimEnd().indexOfChar('\n'), -1) << "one line: " << run.output;
+        EXPECT_FALSE(path("out.mid").exists());
     }
 }
 } // namespace noteweft

@@ -3,10 +3,12 @@
 #include "engine/AlgorithmType.h"
 #include "engine/StepPatternText.h"
 #include "plugin/FactoryPresets.h"
+#include "plugin/FileAccess.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/Presets.h"
 #include "plugin/SettingList.h"
 #include "plugin/StateDocument.h"
+#include "plugin/XmlReaderGuards.h"
 
 #include <cmath>
 #include <vector>
@@ -93,6 +95,12 @@ bool pluginTakesState(RenderPlugin& plugin, const juce::MemoryBlock& state)
     plug-in has already said that it cannot read it). */
 juce::String describeRefusedState(const juce::MemoryBlock& block)
 {
+    // Nesting the plug-in's reader refuses before anything else.
+    juce::String whyRefused;
+    if (XmlReaderGuards::readBlock(block.getData(), static_cast<int>(block.getSize()), &whyRefused) ==
+            nullptr &&
+        whyRefused == XmlReaderGuards::nestedTooDeeply)
+        return "the document is " + whyRefused;
     const auto text = juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8,
                                              static_cast<int>(block.getSize()) - 8);
     const int root = text.indexOf(juce::String("<") + presetRoot);
@@ -260,10 +268,15 @@ void startFromDefaults(RenderPlugin& plugin)
 
 bool loadState(RenderPlugin& plugin, const juce::File& file, juce::String& error)
 {
+    // Far larger than any state the plug-in writes.
+    constexpr std::size_t largestStateFile = 1 << 20;
     juce::MemoryBlock block;
-    if (!file.existsAsFile() || !file.loadFileAsData(block))
+    const auto outcome = FileAccess::readRegularFile(file, largestStateFile, block);
+    if (outcome != FileAccess::ReadOutcome::read)
     {
         error = "cannot read the state file " + file.getFullPathName();
+        if (outcome != FileAccess::ReadOutcome::missing && outcome != FileAccess::ReadOutcome::unreadable)
+            error << ": " << FileAccess::describe(outcome);
         return false;
     }
     if (!isStateEnvelope(block))
@@ -279,22 +292,6 @@ bool loadState(RenderPlugin& plugin, const juce::File& file, juce::String& error
         return false;
     }
     plugin.setPluginState(block);
-
-    if (const auto applied = currentDocument(plugin))
-    {
-        const auto& algorithm = algorithmSetting();
-        const auto number = storedValue(*applied, algorithm);
-        if (algorithm.nameOf(number) == nullptr && !convertOlderAlgorithm(static_cast<int>(number)))
-        {
-            juce::StringArray known;
-            for (const auto& choice : algorithm.choices)
-                known.add(juce::String(choice.value) + " " + choice.name);
-            error = "the state in " + file.getFullPathName() + " names algorithm " + juce::String(number) +
-                    ", which the plug-in does not know (" + known.joinIntoString(", ") +
-                    "; 1 and 2, the older Linear up and down, play as Linear)";
-            return false;
-        }
-    }
     return true;
 }
 
@@ -432,8 +429,12 @@ juce::String describeNoteOrder(RenderPlugin& plugin)
     if (older)
         algorithm = older->algorithm;
 
-    const auto* name = algorithmSetting().nameOf(algorithm);
-    juce::String text = name != nullptr ? juce::String(name) : "algorithm " + juce::String(algorithm);
+    // A number that names no order is kept, and the default order plays.
+    const auto stored = algorithm;
+    algorithm = playedAlgorithm(static_cast<int>(stored));
+    juce::String text = algorithmSetting().nameOf(algorithm);
+    if (algorithm != stored)
+        text << " (the state's algorithm " << juce::String(stored) << " names no order)";
     for (const auto& setting : storedSettingList())
     {
         if (setting.noteOrder != algorithm)

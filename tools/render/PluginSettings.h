@@ -27,9 +27,10 @@ bool isNoteweftState(const juce::MemoryBlock& block);
     depends only on what it is given. Does nothing to a plug-in without a Noteweft state. */
 void startFromDefaults(RenderPlugin& plugin);
 
-/** Loads a saved state block from a file into the plug-in, on top of the defaults. Fails
-    when the plug-in does not take the state (it left its settings as they were) or when the
-    state names a note order the plug-in does not know. */
+/** Loads a saved state block from a file (a regular file, of at most 1 MB) into the plug-in,
+    on top of the defaults. Fails when the plug-in does not take the state (it left its
+    settings as they were). A note order number that names no order is taken, as the plug-in
+    takes it: it plays the default order and is saved back unchanged. */
 bool loadState(RenderPlugin& plugin, const juce::File& file, juce::String& error);
 
 /** Applies a factory preset named exactly `nameOrFile`, else the preset file of that path.

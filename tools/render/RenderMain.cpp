@@ -8,6 +8,7 @@
 #include "RenderOptions.h"
 #include "RenderPlugin.h"
 #include "plugin/FactoryPresets.h"
+#include "plugin/FileAccess.h"
 
 #include <csignal>
 #include <cstdio>
@@ -84,6 +85,10 @@ juce::String relativePath(const juce::File& file)
     return file.isAChildOf(here) ? file.getRelativePathFrom(here) : file.getFullPathName();
 }
 
+/** Far more than any MIDI file of music; a larger input is refused before it fills the
+    memory. */
+constexpr std::size_t largestMidiFile = std::size_t(64) << 20;
+
 /** What a run works with, read and set up before any file is touched: the input's music and
     the plug-in with every setting applied. */
 struct RenderPlan
@@ -97,10 +102,16 @@ std::optional<RenderInput> readInput(const RenderOptions& options, juce::String&
 {
     const auto& file = options.input;
     juce::MemoryBlock bytes;
-    if (!file.existsAsFile())
+    const auto outcome = FileAccess::readRegularFile(file, largestMidiFile, bytes);
+    if (outcome == FileAccess::ReadOutcome::missing)
         error = "cannot read " + file.getFullPathName() + ": no such file";
-    else if (!file.loadFileAsData(bytes))
+    else if (outcome == FileAccess::ReadOutcome::unreadable)
         error = "cannot read " + file.getFullPathName();
+    else if (outcome != FileAccess::ReadOutcome::read)
+        error = "cannot read " + file.getFullPathName() + ": " + FileAccess::describe(outcome) +
+                (outcome == FileAccess::ReadOutcome::tooLarge
+                     ? " (more than " + juce::String(largestMidiFile >> 20) + " MB)"
+                     : juce::String());
     else if (auto input = readRenderInput(bytes, options.bpm, error))
         return input;
     else
