@@ -100,32 +100,86 @@ void HeaderComponent::menuClosed(int chosenItemId)
 
 void HeaderComponent::openFileChooser(bool forSaving)
 {
-    const auto folder = Presets::userFolder();
-    const auto name = parameters.presetName.toString();
-    const auto start = forSaving
-                           ? folder.getChildFile((name.isNotEmpty() ? name : juce::String("My Preset")) +
-                                                 Presets::fileExtension)
-                           : folder;
-    fileChooser = std::make_unique<juce::FileChooser>(forSaving ? "Save Preset" : "Load Preset", start,
+    if (forSaving)
+    {
+        openSaveDialog();
+        return;
+    }
+    fileChooser = std::make_unique<juce::FileChooser>("Load Preset", Presets::userFolder(),
                                                       juce::String("*") + Presets::fileExtension);
-    const auto chooserFlags =
-        (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                   : juce::FileBrowserComponent::openMode) |
-        juce::FileBrowserComponent::canSelectFiles;
     // The chooser belongs to this component, so it closes with the editor and its answer
     // never reaches a component that is gone.
-    fileChooser->launchAsync(chooserFlags,
-                             [this, forSaving](const juce::FileChooser& chooser)
+    fileChooser->launchAsync(juce::FileBrowserComponent::openMode |
+                                 juce::FileBrowserComponent::canSelectFiles,
+                             [this](const juce::FileChooser& chooser)
                              {
                                  const auto file = chooser.getResult();
                                  if (file != juce::File())
-                                 {
-                                     if (forSaving)
-                                         savePresetFile(file);
-                                     else
-                                         loadPresetFile(file);
-                                 }
+                                     loadPresetFile(file);
                              });
+}
+
+void HeaderComponent::openSaveDialog()
+{
+    // The framework's own browser, not a native chooser: only it tells the folder shown apart
+    // from the name typed, which must neither lead out of that folder nor replace a preset
+    // unasked once its extension is added.
+    const auto name = parameters.presetName.toString();
+    saveBrowser = std::make_unique<juce::FileBrowserComponent>(
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+        Presets::userFolder().getChildFile((name.isNotEmpty() ? name : juce::String("My Preset")) +
+                                           Presets::fileExtension),
+        &presetFilter, nullptr);
+    saveDialog = std::make_unique<juce::FileChooserDialogBox>(
+        "Save Preset", juce::String(), *saveBrowser, false,
+        getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId), this);
+    saveDialog->centreWithDefaultSize(this);
+    saveDialog->enterModalState(true,
+                                juce::ModalCallbackFunction::create(
+                                    [safe = juce::Component::SafePointer<HeaderComponent>(this)](int result)
+                                    {
+                                        if (safe != nullptr)
+                                            safe->saveDialogClosed(result);
+                                    }));
+}
+
+void HeaderComponent::saveDialogClosed(int result)
+{
+    const auto folder = saveBrowser->getRoot();
+    const auto chosen = saveBrowser->getSelectedFile(0);
+    saveDialog.reset();
+    saveBrowser.reset();
+    if (result != 0 && chosen != folder)
+        savePresetAs(folder, chosen.getRelativePathFrom(folder));
+}
+
+void HeaderComponent::savePresetAs(const juce::File& folder, const juce::String& typedName)
+{
+    juce::String error;
+    const auto target = Presets::fileForName(folder, typedName, error);
+    if (!target)
+    {
+        showError(error);
+        return;
+    }
+    if (!target->exists())
+    {
+        savePresetFile(*target);
+        return;
+    }
+    juce::AlertWindow::showAsync(
+        juce::MessageBoxOptions()
+            .withIconType(juce::MessageBoxIconType::QuestionIcon)
+            .withTitle("Replace Preset")
+            .withMessage("\"" + target->getFileName() + "\" already exists. Do you want to replace it?")
+            .withButton("Replace")
+            .withButton("Cancel")
+            .withAssociatedComponent(this),
+        [safe = juce::Component::SafePointer<HeaderComponent>(this), file = *target](int button)
+        {
+            if (safe != nullptr && button == 1)
+                safe->savePresetFile(file);
+        });
 }
 
 void HeaderComponent::savePresetFile(const juce::File& file)

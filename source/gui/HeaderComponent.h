@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/Presets.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -35,6 +37,11 @@ public:
     void savePresetFile(const juce::File& file);
     void loadPresetFile(const juce::File& file);
 
+    /** What the save dialog does with the name typed in the folder shown: completes the name
+        (Presets::fileForName), refuses one that leads out of the folder, and asks before it
+        replaces a preset. */
+    void savePresetAs(const juce::File& folder, const juce::String& typedName);
+
     /** Shows the preset's name as it is now, with " *" while the settings differ from the
         preset's (checked a few times a second). */
     void showPresetName();
@@ -57,14 +64,21 @@ public:
     juce::TextButton menuButton;
     juce::Label presetLabel;
     juce::Label errorLabel;
-    /** The open file chooser, while there is one. */
+    /** The open file chooser (loading), while there is one. */
     std::unique_ptr<juce::FileChooser> fileChooser;
+    /** The open save dialog and its browser, while there is one; the browser's filter
+        outlives them. */
+    const juce::WildcardFileFilter presetFilter{juce::String("*") + Presets::fileExtension, "*", "Presets"};
+    std::unique_ptr<juce::FileBrowserComponent> saveBrowser;
+    std::unique_ptr<juce::FileChooserDialogBox> saveDialog;
 
 private:
     void showMenu();
     void timerCallback() override;
     void showError(const juce::String& error);
     void openFileChooser(bool forSaving);
+    void openSaveDialog();
+    void saveDialogClosed(int result);
 
     ParameterSet& parameters;
 

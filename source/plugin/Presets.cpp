@@ -168,7 +168,7 @@ std::optional<juce::File> fileForName(const juce::File& folder, const juce::Stri
     if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf("/\\") ||
         juce::File::isAbsolutePath(name))
     {
-        error = "'" + typedName + "' is not a preset's name: it must not be empty, contain / or \\ or be ..";
+        error = typedName + ": it is not a preset's name (one holds no / or \\ and is not . or ..)";
         return std::nullopt;
     }
     return folder.getChildFile(name.endsWithIgnoreCase(fileExtension) ? name : name + fileExtension);

@@ -44,7 +44,7 @@ bool saveFile(ParameterSet& parameters, const juce::File& file, juce::String& er
 /** The preset file that a name typed for saving stands for: in `folder`, with the extension
     added when it lacks it (so that an existing preset is recognised before it is replaced).
     A name that is empty, "." or "..", or holds a / or \\ (which would lead out of the
-    folder) is refused with a one-line reason. */
+    folder) is refused with a one-line reason ("NAME: it is not a preset's name ..."). */
 std::optional<juce::File> fileForName(const juce::File& folder, const juce::String& typedName,
                                       juce::String& error);
 

@@ -95,4 +95,60 @@ TEST_F(EditorOnDesktop, PresetSaveAndLoadOpenAFileChooserWithoutBlocking)
     header.fileChooser.reset();
     pumpMessages(100);
 }
+
+// The name typed is completed before the check for an existing preset, so replacing one
+// always asks; a name that leads out of the folder is refused, and a save that fails says so
+// in the header.
+TEST_F(PresetMenu, SavingByNameStaysInTheFolderAndSaysWhyASaveFailed)
+{
+    auto& header = editor->header;
+    const auto presets = Presets::userFolder();
+    header.savePresetAs(presets, "Mine");
+    EXPECT_TRUE(presets.getChildFile("Mine.noteweft").existsAsFile()) << header.errorLabel.getText();
+    EXPECT_EQ(header.presetLabel.getText(), "Mine");
+
+    for (const auto* typed : {"../Escaped", "sub/Escaped", "/tmp/Escaped"})
+    {
+        header.savePresetAs(presets, typed);
+        EXPECT_TRUE(header.errorLabel.getText().contains("is not a preset's name")) << typed;
+    }
+    EXPECT_FALSE(presets.getParentDirectory().getChildFile("Escaped.noteweft").exists());
+    EXPECT_FALSE(presets.getChildFile("sub").exists());
+
+    ASSERT_TRUE(presets.getChildFile("Taken.noteweft").createDirectory());
+    header.savePresetFile(presets.getChildFile("Taken.noteweft"));
+    EXPECT_EQ(header.errorLabel.getText(), "Not saved, it is a folder");
+    EXPECT_EQ(header.presetLabel.getText(), "Mine") << "the name stays";
+}
+
+TEST_F(EditorOnDesktop, ReplacingAPresetAlwaysAsksFirst)
+{
+    auto& header = editor->header;
+    const auto mine = Presets::userFolder().getChildFile("Mine.noteweft");
+    ASSERT_TRUE(mine.getParentDirectory().createDirectory());
+    ASSERT_TRUE(mine.replaceWithText("the old preset"));
+    const auto answer = [](int button)
+    {
+        auto* question = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+        EXPECT_NE(question, nullptr) << "no question was asked";
+        if (question != nullptr)
+            question->exitModalState(button);
+        pumpMessages(100);
+    };
+
+    // Through the dialog: the name without its extension names the existing preset.
+    header.menuClosed(HeaderComponent::savePresetItemId);
+    ASSERT_NE(header.saveDialog, nullptr);
+    header.saveBrowser->setFileName("Mine");
+    header.saveDialog->exitModalState(1);
+    pumpMessages(100);
+    EXPECT_EQ(header.saveDialog, nullptr);
+    answer(0); // Cancel
+    EXPECT_EQ(mine.loadFileAsString(), "the old preset");
+
+    header.savePresetAs(mine.getParentDirectory(), "Mine.noteweft");
+    answer(1); // Replace
+    EXPECT_TRUE(mine.loadFileAsString().contains("<Vorda-Preset"));
+    EXPECT_EQ(header.presetLabel.getText(), "Mine");
+}
 } // namespace noteweft

@@ -64,18 +64,24 @@ TEST_F(Zoom, AZoomChosenFromTheMenuIsKeptForTheEditorsOpenedLater)
     EXPECT_EQ(editor->getZoom(), 150);
 }
 
-TEST_F(Zoom, ASettingsFileThatCannotBeUsedOpensTheStandardSizeAndIsReplacedByAChoice)
+TEST_F(Zoom, ASettingsFileThatCannotBeReadIsLeftAloneAndABadZoomIsReplacedByAChoice)
 {
     const auto file = UserSettings::file();
-    const std::pair<const char*, const char*> cases[] = {
-        {"not text", "\xff\xfe\x01"},
-        {"not XML", "zoom = 150"},
-        {"a zoom not offered", "<PROPERTIES><VALUE name=\"editorZoom\" val=\"175\"/></PROPERTIES>"},
-        {"not a number", "<PROPERTIES><VALUE name=\"editorZoom\" val=\"large\"/></PROPERTIES>"},
-        // The framework's XML reader never returns from this; the file is not read at all.
-        {"a processing instruction in an element", "<PROPERTIES><?x?>text</PROPERTIES>"},
+    struct Case
+    {
+        const char* what;
+        const char* content;
+        bool readable; // a file that cannot be read is left alone: the choice is not kept
     };
-    for (const auto& [what, content] : cases)
+    const Case cases[] = {
+        {"not text", "\xff\xfe\x01", false},
+        {"not XML", "zoom = 150", false},
+        // The framework's XML reader never returns from this; the file is not read at all.
+        {"a processing instruction in an element", "<PROPERTIES><?x?>text</PROPERTIES>", false},
+        {"a zoom not offered", "<PROPERTIES><VALUE name=\"editorZoom\" val=\"175\"/></PROPERTIES>", true},
+        {"not a number", "<PROPERTIES><VALUE name=\"editorZoom\" val=\"large\"/></PROPERTIES>", true},
+    };
+    for (const auto& [what, content, readable] : cases)
     {
         SCOPED_TRACE(what);
         ASSERT_TRUE(file.getParentDirectory().createDirectory());
@@ -86,9 +92,16 @@ TEST_F(Zoom, ASettingsFileThatCannotBeUsedOpensTheStandardSizeAndIsReplacedByACh
         EXPECT_EQ(editor->getWidth(), 620);
 
         editor->header.menuClosed(HeaderComponent::firstZoomItemId + 125);
+        EXPECT_EQ(editor->getZoom(), 125) << "shown, whether kept or not";
         closeEditor();
         openEditor();
-        EXPECT_EQ(editor->getZoom(), 125) << file.loadFileAsString();
+        EXPECT_EQ(editor->getZoom(), readable ? 125 : 100) << file.loadFileAsString();
+        if (!readable)
+        {
+            juce::MemoryBlock after;
+            EXPECT_TRUE(file.loadFileAsData(after));
+            EXPECT_EQ(after, juce::MemoryBlock(content, std::strlen(content))) << "left as it was";
+        }
     }
 
     // A folder (not empty) where the file should be: shown, not kept.
