@@ -132,7 +132,8 @@ void HeaderComponent::openSaveDialog()
         &presetFilter, nullptr);
     saveDialog = std::make_unique<juce::FileChooserDialogBox>(
         "Save Preset", juce::String(), *saveBrowser, false,
-        getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId), this);
+        getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
+        nullptr); // a window of its own
     saveDialog->centreWithDefaultSize(this);
     saveDialog->enterModalState(true,
                                 juce::ModalCallbackFunction::create(

@@ -139,6 +139,7 @@ TEST_F(EditorOnDesktop, ReplacingAPresetAlwaysAsksFirst)
     // Through the dialog: the name without its extension names the existing preset.
     header.menuClosed(HeaderComponent::savePresetItemId);
     ASSERT_NE(header.saveDialog, nullptr);
+    EXPECT_TRUE(header.saveDialog->isOnDesktop()) << "a window of its own, not inside the header";
     header.saveBrowser->setFileName("Mine");
     header.saveDialog->exitModalState(1);
     pumpMessages(100);
