@@ -1089,6 +1089,17 @@ juce::MemoryBlock stateBlock(const juce::String& document)
     return stream.getMemoryBlock();
 }
 
+/** The XML text of a saved state file, without the framework's envelope and closing zero. */
+juce::String documentInState(const juce::File& stateFile)
+{
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE(stateFile.loadFileAsData(bytes) && bytes.getSize() > 9) << stateFile.getFullPathName();
+    if (bytes.getSize() <= 9)
+        return {};
+    return juce::String::fromUTF8(static_cast<const char*>(bytes.getData()) + 8,
+                                  static_cast<int>(bytes.getSize()) - 9);
+}
+
 TEST_F(RenderTest, AStateThePluginRefusesIsAnError)
 {
     const auto input = write("chord.mid", chordFile({{0, cMajor}}, bar));
@@ -1096,10 +1107,7 @@ TEST_F(RenderTest, AStateThePluginRefusesIsAnError)
     ASSERT_EQ(
         runRender({"--save-state", saved.getFullPathName(), "--algorithm", "linear", "--key", "5"}).exitCode,
         0);
-    juce::MemoryBlock savedBytes;
-    ASSERT_TRUE(saved.loadFileAsData(savedBytes));
-    const auto document = juce::String::fromUTF8(static_cast<const char*>(savedBytes.getData()) + 8,
-                                                 static_cast<int>(savedBytes.getSize()) - 9);
+    const auto document = documentInState(saved);
     ASSERT_TRUE(document.contains("version=\"2\"") && document.contains("algorithm=\"3\"") &&
                 document.contains("<PARAM id=\"gate\" value=\"100.0\"/>"))
         << document;
@@ -1491,10 +1499,7 @@ TEST_F(RenderTest, AnOrderNumberThatNamesNoOrderPlaysRandomOnEveryRoute)
     ASSERT_EQ(
         runRender({"--save-state", saved.getFullPathName(), "--algorithm", "random", "--key", "5"}).exitCode,
         0);
-    juce::MemoryBlock savedBytes;
-    ASSERT_TRUE(saved.loadFileAsData(savedBytes));
-    const auto document = juce::String::fromUTF8(static_cast<const char*>(savedBytes.getData()) + 8,
-                                                 static_cast<int>(savedBytes.getSize()) - 9);
+    const auto document = documentInState(saved);
     ASSERT_TRUE(document.contains("algorithm=\"0\"")) << document;
 
     for (const auto* number : {"99", "-7"})
@@ -1514,11 +1519,7 @@ TEST_F(RenderTest, AnOrderNumberThatNamesNoOrderPlaysRandomOnEveryRoute)
         ASSERT_EQ(runRender({"--state", state.getFullPathName(), "--save-state", resaved.getFullPathName()})
                       .exitCode,
                   0);
-        juce::MemoryBlock resavedBytes;
-        ASSERT_TRUE(resaved.loadFileAsData(resavedBytes));
-        EXPECT_TRUE(juce::String::fromUTF8(static_cast<const char*>(resavedBytes.getData()) + 8,
-                                           static_cast<int>(resavedBytes.getSize()) - 9)
-                        .contains(juce::String("algorithm=\"") + number + "\""));
+        EXPECT_TRUE(documentInState(resaved).contains(juce::String("algorithm=\"") + number + "\""));
         EXPECT_EQ(pitches(notesIn(render(input, "resaved.mid", {"--state", resaved.getFullPathName()}))),
                   pitches(random));
     }
