@@ -11,6 +11,8 @@ namespace
 constexpr int startPositionRadioGroup = 1002;
 constexpr int directionRadioGroup = 1003;
 constexpr float buttonHeightRatio = 0.75f;
+// Room between the start strip and the label of the next.
+constexpr float labelGap = 8.0f;
 } // namespace
 
 SpiralAlgoOptionsComponent::SpiralAlgoOptionsComponent(SpiralParameters& settings)
@@ -85,7 +87,8 @@ void SpiralAlgoOptionsComponent::resized()
     grid.templateRows = {Track(Fr(1))};
     grid.items.add(juce::GridItem(startLabel));
     grid.items.add(juce::GridItem(startGroup).withHeight(buttonHeight));
-    grid.items.add(juce::GridItem(directionLabel));
+    grid.items.add(
+        juce::GridItem(directionLabel).withMargin(juce::GridItem::Margin(0.0f, 0.0f, 0.0f, labelGap)));
     grid.items.add(juce::GridItem(directionGroup).withHeight(buttonHeight));
     grid.performLayout(getLocalBounds());
 }

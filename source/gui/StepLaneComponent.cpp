@@ -26,6 +26,8 @@ constexpr int numberGap = 2;
 // A play step at the lowest level still shows a bar this high, so it never looks empty.
 constexpr float minimumPlayBarHeight = 3.0f;
 constexpr float unusedCellAlpha = 0.35f;
+// The numbers of steps past the length are dimmed less than their cells: they still read.
+constexpr float unusedNumberAlpha = 0.65f;
 
 juce::RangedAudioParameter& lengthParameter(juce::AudioProcessorValueTreeState& tree)
 {
@@ -80,9 +82,13 @@ StepLaneComponent::StepLaneComponent(juce::AudioProcessorValueTreeState& tree, P
     addAndMakeVisible(lengthLabel);
     addAndMakeVisible(lengthSlider);
 
+    // Tab reaches the length first and then the cells, left to right, though the cells sit
+    // higher than the length's slider.
+    lengthSlider.setExplicitFocusOrder(1);
     for (int i = 0; i < StepPattern::maximumLength; ++i)
     {
         cells[std::size_t(i)] = std::make_unique<Cell>(*this, i);
+        cells[std::size_t(i)]->setExplicitFocusOrder(2);
         addAndMakeVisible(*cells[std::size_t(i)]);
     }
     setCurrentCell(0, false);
@@ -136,8 +142,7 @@ void StepLaneComponent::paint(juce::Graphics& g)
     g.setFont(juce::Font(float(numberHeightFor(getHeight())) * 0.85f));
     for (int i = 0; i < StepPattern::maximumLength; ++i)
     {
-        const float alpha = i < length ? 1.0f : unusedCellAlpha;
-        g.setColour(text.withMultipliedAlpha(alpha));
+        g.setColour(text.withMultipliedAlpha(i < length ? 1.0f : unusedNumberAlpha));
         g.drawText(juce::String(i + 1), stepNumberArea(i), juce::Justification::centred, false);
         if (i % stepsPerGroup == 0)
             g.fillRect(groupMarkArea(i));
@@ -145,6 +150,7 @@ void StepLaneComponent::paint(juce::Graphics& g)
         // A tie's bar reaches across the gap to the step before it.
         if (i > 0 && setting.get().kinds[std::size_t(i)] == StepKind::tie)
         {
+            g.setColour(text.withMultipliedAlpha(i < length ? 1.0f : unusedCellAlpha));
             const auto& cell = *cells[std::size_t(i)];
             const auto bar = cell.tieArea().translated(float(cell.getX()), float(cell.getY()));
             g.fillRect(bar.withX(float(cells[std::size_t(i - 1)]->getRight())).withRight(bar.getX()));

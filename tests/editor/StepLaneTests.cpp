@@ -183,10 +183,12 @@ TEST_F(StepLane, PlayRestAndTieAreDistinctShapesAtThreeToOne)
     settings().pattern.set(pattern);
     pumpMessages();
 
-    const auto picture = lane.createComponentSnapshot(lane.getLocalBounds(), true, 1.0f);
-    const auto cellArea = [&](int index) { return lane.cells[std::size_t(index)]->getBounds(); };
+    // The editor as drawn, so the lane is seen on the background it has there.
+    const auto picture = snapshotOf(*editor);
+    const auto inEditor = [&](juce::Rectangle<int> area) { return editor->getLocalArea(&lane, area); };
+    const auto cellArea = [&](int index) { return inEditor(lane.cells[std::size_t(index)]->getBounds()); };
     // The lane's background, above the cells.
-    const auto background = dominantColour(picture, cellArea(0).withY(0).withHeight(3));
+    const auto background = dominantColour(picture, cellArea(0).translated(0, -4).withHeight(3));
     const auto standsOut = [&](juce::Rectangle<int> area, const char* mark)
     {
         const auto colour = dominantColour(picture, area);
@@ -218,11 +220,12 @@ TEST_F(StepLane, PlayRestAndTieAreDistinctShapesAtThreeToOne)
     for (int index : {0, 4, 9, 31})
     {
         SCOPED_TRACE(index);
-        EXPECT_GE(strongestContrast(picture, lane.stepNumberArea(index), background), 4.5) << "number";
+        EXPECT_GE(strongestContrast(picture, inEditor(lane.stepNumberArea(index)), background), 4.5)
+            << "number";
     }
     for (int index : {0, 4, 8, 28})
-        standsOut(lane.groupMarkArea(index), "group mark");
-    EXPECT_TRUE(allOf(picture, lane.groupMarkArea(5), background)) << "no mark within a group";
+        standsOut(inEditor(lane.groupMarkArea(index)), "group mark");
+    EXPECT_TRUE(allOf(picture, inEditor(lane.groupMarkArea(5)), background)) << "no mark within a group";
 }
 
 TEST_F(StepLane, TheLevelShowsAsANumberWhileDraggingAndInTheTooltip)
@@ -242,8 +245,9 @@ TEST_F(StepLane, TheLevelShowsAsANumberWhileDraggingAndInTheTooltip)
     ASSERT_FALSE(area.isEmpty());
     EXPECT_TRUE(lane.getLocalBounds().contains(area));
     EXPECT_FALSE(area.intersects(cell.getBounds())) << "the number leaves the cell in view";
-    const auto picture = lane.createComponentSnapshot(lane.getLocalBounds(), true, 1.0f);
-    EXPECT_GE(strongestContrast(picture, area.reduced(3), dominantColour(picture, area.reduced(3))), 4.5);
+    const auto picture = snapshotOf(*editor);
+    const auto number = editor->getLocalArea(&lane, area.reduced(3));
+    EXPECT_GE(strongestContrast(picture, number, dominantColour(picture, number)), 4.5);
     EXPECT_TRUE(cell.getTooltip().startsWith("Step 7: play, level " + dragged + " %")) << cell.getTooltip();
 
     cell.mouseUp(mouseAt(cell, lower, middle));
@@ -297,8 +301,15 @@ TEST_F(EditorOnDesktop, TabReachesTheStepLaneAndArrowsMoveTheFocus)
     auto& lane = editor->stepLane;
     lane.lengthSlider.grabKeyboardFocus();
     ASSERT_TRUE(pumpUntil([&] { return lane.lengthSlider.hasKeyboardFocus(false); }));
-    lane.lengthSlider.moveKeyboardFocusToSibling(true); // what Tab does
-    EXPECT_TRUE(pumpUntil([&] { return lane.cells[0]->hasKeyboardFocus(false); }));
+    // Tab (the focus moved to the next control) passes the length's value box, then the cell.
+    for (int tabs = 0; tabs < 3 && !lane.cells[0]->hasKeyboardFocus(false); ++tabs)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_TRUE(focused == &lane.lengthSlider || lane.lengthSlider.isParentOf(focused));
+        focused->moveKeyboardFocusToSibling(true);
+        pumpMessages();
+    }
+    EXPECT_TRUE(lane.cells[0]->hasKeyboardFocus(false));
 
     lane.cells[0]->keyPressed(juce::KeyPress(juce::KeyPress::rightKey));
     EXPECT_TRUE(pumpUntil([&] { return lane.cells[1]->hasKeyboardFocus(false); }));
