@@ -327,12 +327,7 @@ TEST_F(AlgorithmPanel, BothSpiralButtonStripsHaveAVisibleLabelBeforeThem)
         EXPECT_NEAR(label->getBounds().getCentreY(), strip->getBounds().getCentreY(), 1);
         // Its text is drawn, and reads at 4.5:1.
         const auto area = editor->getLocalArea(label, label->getLocalBounds());
-        const auto background = dominantColour(picture, area);
-        double strongest = 1.0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                strongest = std::max(strongest, contrastRatio(picture.getPixelAt(x, y), background));
-        EXPECT_GE(strongest, 4.5);
+        EXPECT_GE(strongestContrast(picture, area, dominantColour(picture, area)), 4.5);
         const int textWidth = juce::roundToInt(label->getFont().getStringWidthFloat(label->getText()));
         EXPECT_LE(textWidth + label->getBorderSize().getLeftAndRight(), label->getWidth()) << "not cut";
     }

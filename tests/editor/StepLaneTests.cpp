@@ -151,18 +151,6 @@ namespace noteweft
 {
 namespace
 {
-/** The highest contrast any pixel of the area has with the colour: how well text or a thin
-    mark drawn there stands out, whatever its antialiasing. */
-double strongestContrast(const juce::Image& picture, juce::Rectangle<int> area, juce::Colour against)
-{
-    double strongest = 1.0;
-    area = area.getIntersection(picture.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            strongest = std::max(strongest, contrastRatio(picture.getPixelAt(x, y), against));
-    return strongest;
-}
-
 /** Whether every pixel of the area has this colour. */
 bool allOf(const juce::Image& picture, juce::Rectangle<int> area, juce::Colour colour)
 {
