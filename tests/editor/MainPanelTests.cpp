@@ -202,7 +202,8 @@ TEST_F(MainPanel, TheSpeedBoxFrameRunsUnbrokenPastTheSpeedTypeChooserAtEveryZoom
         const auto chooserArea = editor->getLocalArea(&box, chooser.getBounds());
         const auto boxArea = editor->getLocalArea(&box, box.getLocalBounds());
         // Across the chooser's middle, from the box's edge to its combo box, the pixels are
-        // those of the same columns just below the chooser: the frame's edge and the panel.
+        // those of the same columns just below the chooser: the frame's edge and the panel,
+        // with no patch of a darker shade (1.15:1, too close to tell by contrast) behind it.
         const int scale = zoom / 100;
         const int besideChooser = chooserArea.getCentreY();
         const int belowChooser = chooserArea.getBottom() + std::max(1, scale);
@@ -210,9 +211,9 @@ TEST_F(MainPanel, TheSpeedBoxFrameRunsUnbrokenPastTheSpeedTypeChooserAtEveryZoom
         {
             const auto beside = picture.getPixelAt(x, besideChooser);
             const auto below = picture.getPixelAt(x, belowChooser);
-            EXPECT_LT(contrastRatio(beside, below), 1.2)
-                << "x " << x << ": " << beside.toDisplayString(false) << " beside the chooser, "
-                << below.toDisplayString(false) << " below it";
+            EXPECT_EQ(beside, below) << "x " << x << ": " << beside.toDisplayString(false)
+                                     << " beside the chooser, " << below.toDisplayString(false)
+                                     << " below it";
         }
     }
 }
