@@ -15,17 +15,22 @@ const std::vector<NamedValue>& offeredAlgorithms()
 }
 } // namespace
 
-AlgoChoiceComponent::AlgoChoiceComponent() : juce::ChoicePropertyComponent("Algorithm")
+AlgoChoiceComponent::AlgoChoiceComponent(const juce::Value& algorithmSetting)
+    : juce::ChoicePropertyComponent("Algorithm")
 {
+    // The entries first: the framework makes the combo box from them on the first refresh.
     for (const auto& algorithm : offeredAlgorithms())
         choices.add(algorithm.name);
-
-    refreshListener.onChange = [this](juce::Value&) { refresh(); };
-
     for (std::size_t i = 0; i < offeredAlgorithms().size(); ++i)
         indexByAlgorithm.emplace(offeredAlgorithms()[i].value, static_cast<std::int32_t>(i));
 
-    refresh();
+    attachment = std::make_unique<quillmark::SettingAttachment>(algorithmSetting,
+                                                                [this](const juce::var& algorithm)
+                                                                {
+                                                                    shownAlgorithm =
+                                                                        static_cast<int>(algorithm);
+                                                                    refresh();
+                                                                });
 
     // The framework names a combo box after its selected item, so the name of the choice
     // goes on the property around it.
@@ -45,13 +50,16 @@ AlgoChoiceComponent::~AlgoChoiceComponent() = default;
 void AlgoChoiceComponent::setIndex(int newIndex)
 {
     const auto index = static_cast<std::size_t>(static_cast<unsigned int>(newIndex));
-    boundValue =
-        index < offeredAlgorithms().size() ? offeredAlgorithms()[index].value : AlgorithmType::Random;
+    attachment->set(index < offeredAlgorithms().size() ? offeredAlgorithms()[index].value
+                                                       : static_cast<std::int32_t>(AlgorithmType::Random));
 }
 
 int AlgoChoiceComponent::getIndex() const
 {
-    const auto found = indexByAlgorithm.find(static_cast<int>(boundValue.getValue()));
+    // The value shown while the attachment is being made; the setting's own afterwards, so a
+    // second pick arriving before the first one's change message is compared with it.
+    const int algorithm = attachment != nullptr ? static_cast<int>(attachment->get()) : shownAlgorithm;
+    const auto found = indexByAlgorithm.find(algorithm);
     return found != indexByAlgorithm.end() ? found->second : -1;
 }
 } // namespace noteweft

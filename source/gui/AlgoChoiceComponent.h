@@ -1,22 +1,22 @@
 #pragma once
 
-#include "gui/widgets/ValueListener.h"
+#include "gui/widgets/SettingAttachment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 namespace noteweft
 {
 
-/** The algorithm selector. Its entries are the algorithms the editor offers; `boundValue`,
-    which the owner makes refer to the "algorithm" setting, holds the algorithm number, not
-    the entry index. */
+/** The algorithm selector, bound to the "algorithm" setting. Its entries are the algorithms
+    the editor offers; the setting holds the algorithm number, not the entry index. */
 class AlgoChoiceComponent : public juce::ChoicePropertyComponent
 {
 public:
-    AlgoChoiceComponent();
+    explicit AlgoChoiceComponent(const juce::Value& algorithmSetting);
     ~AlgoChoiceComponent() override;
 
     /** Stores the number of the picked entry; an index outside the list selects Random. */
@@ -25,11 +25,10 @@ public:
         does not offer. */
     int getIndex() const override;
 
-    juce::Value boundValue;
-    quillmark::ValueListener refreshListener;
-
 private:
     std::map<std::int32_t, std::int32_t> indexByAlgorithm;
+    std::int32_t shownAlgorithm = 0;
+    std::unique_ptr<quillmark::SettingAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AlgoChoiceComponent)
 };

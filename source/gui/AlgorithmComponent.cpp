@@ -8,23 +8,20 @@ namespace noteweft
 {
 
 AlgorithmComponent::AlgorithmComponent(ParameterSet& parameterSet)
-    : settings(parameterSet), randomOptions(parameterSet), linearOptions(parameterSet.linearParameters),
-      spiralOptions(parameterSet.spiralParameters)
+    : settings(parameterSet), algorithmChoice(parameterSet.algorithm.getValue()), randomOptions(parameterSet),
+      linearOptions(parameterSet.linearParameters), spiralOptions(parameterSet.spiralParameters),
+      optionsShown(parameterSet.algorithm.getValue(),
+                   [this](const juce::var&)
+                   {
+                       showCurrentOptions();
+                       resized();
+                   })
 {
-    algorithmChoice.boundValue.referTo(settings.algorithm.getValue());
-    algorithmChoice.boundValue.addListener(&algorithmChoice.refreshListener);
     addAndMakeVisible(algorithmChoice);
-    algorithmChoice.refresh();
-
-    // Both listeners sit on the selector's own value, so neither outlives this component.
-    algorithmChoice.boundValue.addListener(this);
-
     addChildComponent(randomOptions);
     addChildComponent(linearOptions);
     addChildComponent(spiralOptions);
-
     showCurrentOptions();
-    resized();
 }
 
 AlgorithmComponent::~AlgorithmComponent() = default;
@@ -58,12 +55,6 @@ void AlgorithmComponent::showCurrentOptions()
         options->setVisible(options == shown);
 }
 
-void AlgorithmComponent::valueChanged(juce::Value&)
-{
-    showCurrentOptions();
-    resized();
-}
-
 void AlgorithmComponent::paint(juce::Graphics& g)
 {
     g.fillAll(getLookAndFeel().findColour(juce::PropertyComponent::backgroundColourId));
@@ -77,8 +68,10 @@ void AlgorithmComponent::resized()
     auto grid = quillmark::makeGrid();
     grid.templateColumns = {Track(Fr(1))};
     grid.templateRows = {Track(Fr(1)), Track(Fr(1))};
+    // The selector draws its name 10 pixels in, where the options panels' labels start
+    // (5 for the panel, 5 for the label's border).
     grid.items.add(
-        juce::GridItem(algorithmChoice).withMargin(juce::GridItem::Margin(5.0f, 30.0f, 5.0f, 30.0f)));
+        juce::GridItem(algorithmChoice).withMargin(juce::GridItem::Margin(5.0f, 5.0f, 5.0f, 0.0f)));
     // An algorithm number without options still takes the lower cell, leaving it empty.
     grid.items.add(juce::GridItem(getOptionsFor(currentAlgorithm()))
                        .withMargin(juce::GridItem::Margin(0.0f, 5.0f, 0.0f, 5.0f)));

@@ -4,6 +4,7 @@
 #include "gui/LinearAlgoOptionsComponent.h"
 #include "gui/RandomAlgoOptionsComponent.h"
 #include "gui/SpiralAlgoOptionsComponent.h"
+#include "gui/widgets/SettingAttachment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +14,7 @@ namespace noteweft
 class ParameterSet;
 
 /** The algorithm band: the selector above, the options of the selected algorithm below. */
-class AlgorithmComponent : public juce::Component, private juce::Value::Listener
+class AlgorithmComponent : public juce::Component
 {
 public:
     explicit AlgorithmComponent(ParameterSet& parameterSet);
@@ -32,9 +33,11 @@ public:
     SpiralAlgoOptionsComponent spiralOptions;
 
 private:
-    void valueChanged(juce::Value& value) override;
     int currentAlgorithm() const;
     void showCurrentOptions();
+
+    /** Shows the options of the algorithm the setting names, and none for a number without. */
+    quillmark::SettingAttachment optionsShown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AlgorithmComponent)
 };

@@ -3,8 +3,6 @@
 #include "gui/widgets/GridDefaults.h"
 #include "plugin/ParameterSet.h"
 
-#include <cstdint>
-
 namespace noteweft
 {
 
@@ -14,81 +12,35 @@ constexpr int directionRadioGroup = 1001;
 constexpr float buttonHeightRatio = 0.75f;
 } // namespace
 
-LinearAlgoOptionsComponent::LinearAlgoOptionsComponent(LinearParameters& linearParameters)
-    : settings(linearParameters)
+LinearAlgoOptionsComponent::LinearAlgoOptionsComponent(LinearParameters& settings)
+    : direction(settings.direction.getValue(), {{upButton, 0}, {downButton, 1}}),
+      zigzag(settings.zigzag.getValue(), zigzagToggle), restart(settings.restart.getValue(), restartToggle),
+      order(settings.order.getValue(), playedOrderToggle, LinearOptions::playedOrder)
 {
     upButton.setButtonText("Up");
     upButton.setTooltip("Play the held notes from the lowest to the highest.");
-    upButton.setClickingTogglesState(true);
-    upButton.setRadioGroupId(directionRadioGroup);
-    upButton.setConnectedEdges(juce::Button::ConnectedOnRight);
-    addAndMakeVisible(upButton);
-    // "Up" alone writes the direction: turning "Down" on turns "Up" off through the radio
-    // group, which runs this too.
-    upButton.onClick = [this]
-    { settings.direction.getValue() = static_cast<std::int32_t>(upButton.getToggleState() ? 0 : 1); };
-
     downButton.setButtonText("Down");
     downButton.setTooltip("Play the held notes from the highest to the lowest.");
-    downButton.setClickingTogglesState(true);
-    downButton.setRadioGroupId(directionRadioGroup);
-    downButton.setConnectedEdges(juce::Button::ConnectedOnLeft);
-    addAndMakeVisible(downButton);
+    directionGroup.setRadioGroupId(directionRadioGroup);
+    directionGroup.add(upButton);
+    directionGroup.add(downButton);
+    directionGroup.setTitle("Direction");
 
     zigzagToggle.setButtonText("Zigzag");
     zigzagToggle.setTooltip("Turn back at the ends of the chord instead of starting again: up then down "
                             "(or down then up).");
-    addAndMakeVisible(zigzagToggle);
-    zigzagToggle.onClick = [this] { settings.zigzag.getValue() = zigzagToggle.getToggleState(); };
-
     restartToggle.setButtonText("Restart");
     restartToggle.setTooltip("Restart the sequence whenever the midi notes change");
-    addAndMakeVisible(restartToggle);
-    restartToggle.onClick = [this] { settings.restart.getValue() = restartToggle.getToggleState(); };
-
     playedOrderToggle.setButtonText("As Played");
     playedOrderToggle.setTooltip("Plays the held notes in the order their keys went down instead of from "
                                  "the lowest to the highest");
-    addAndMakeVisible(playedOrderToggle);
-    playedOrderToggle.onClick = [this]
-    {
-        settings.order.getValue() =
-            static_cast<std::int32_t>(playedOrderToggle.getToggleState() ? LinearOptions::playedOrder : 0);
-    };
 
-    directionListener.onChange = [this](juce::Value& value)
-    {
-        auto& button = static_cast<int>(value.getValue()) != 0 ? downButton : upButton;
-        button.setToggleState(true, juce::sendNotification);
-    };
-    zigzagListener.onChange = [this](juce::Value& value)
-    { zigzagToggle.setToggleState(static_cast<bool>(value.getValue()), juce::sendNotification); };
-    restartListener.onChange = [this](juce::Value& value)
-    { restartToggle.setToggleState(static_cast<bool>(value.getValue()), juce::sendNotification); };
-
-    orderListener.onChange = [this](juce::Value& value)
-    {
-        playedOrderToggle.setToggleState(static_cast<int>(value.getValue()) == LinearOptions::playedOrder,
-                                         juce::sendNotification);
-    };
-
-    directionListener.valueChanged(settings.direction.getValue());
-    settings.direction.getValue().addListener(&directionListener);
-    zigzagListener.valueChanged(settings.zigzag.getValue());
-    settings.zigzag.getValue().addListener(&zigzagListener);
-    restartListener.valueChanged(settings.restart.getValue());
-    settings.restart.getValue().addListener(&restartListener);
-    orderListener.valueChanged(settings.order.getValue());
-    settings.order.getValue().addListener(&orderListener);
+    for (auto* control : std::initializer_list<juce::Component*>{&directionGroup, &zigzagToggle,
+                                                                 &restartToggle, &playedOrderToggle})
+        addAndMakeVisible(control);
 }
 
-LinearAlgoOptionsComponent::~LinearAlgoOptionsComponent()
-{
-    settings.direction.getValue().removeListener(&directionListener);
-    settings.zigzag.getValue().removeListener(&zigzagListener);
-    settings.restart.getValue().removeListener(&restartListener);
-    settings.order.getValue().removeListener(&orderListener);
-}
+LinearAlgoOptionsComponent::~LinearAlgoOptionsComponent() = default;
 
 void LinearAlgoOptionsComponent::paint(juce::Graphics& g)
 {
@@ -105,9 +57,13 @@ void LinearAlgoOptionsComponent::resized()
         getLookAndFeel().getTextButtonWidthToFitText(downButton, static_cast<int>(buttonHeight)));
 
     auto grid = quillmark::makeGrid();
-    grid.templateColumns = {Track(Fr(1)), Track(Fr(1)), Track(Fr(2)), Track(Fr(2)), Track(Fr(2))};
+    // The two direction buttons meet in the middle of the first column.
+    grid.templateColumns = {Track(Fr(2)), Track(Fr(2)), Track(Fr(2)), Track(Fr(2))};
     grid.templateRows = {Track(Fr(1))};
-    quillmark::addButtonPair(grid, upButton, downButton, buttonWidth, buttonHeight);
+    grid.items.add(juce::GridItem(directionGroup)
+                       .withWidth(2.0f * buttonWidth)
+                       .withHeight(buttonHeight)
+                       .withJustifySelf(juce::GridItem::JustifySelf::center));
     grid.items.add(juce::GridItem(zigzagToggle));
     grid.items.add(juce::GridItem(restartToggle));
     grid.items.add(juce::GridItem(playedOrderToggle));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "gui/widgets/ValueListener.h"
+#include "gui/widgets/ButtonGroupComponent.h"
+#include "gui/widgets/SettingAttachment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,12 +21,13 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    LinearParameters& settings;
     juce::TextButton upButton, downButton;
+    quillmark::ButtonGroupComponent directionGroup;
     juce::ToggleButton zigzagToggle, restartToggle, playedOrderToggle;
-    quillmark::ValueListener directionListener, zigzagListener, restartListener, orderListener;
 
 private:
+    quillmark::SettingAttachment direction, zigzag, restart, order;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LinearAlgoOptionsComponent)
 };
 } // namespace noteweft

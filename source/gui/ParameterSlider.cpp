@@ -8,6 +8,11 @@ ParameterSlider::ParameterSlider()
     setWantsKeyboardFocus(true);
 }
 
+ParameterSlider::ParameterSlider(juce::RangedAudioParameter& parameter) : ParameterSlider()
+{
+    attachment = std::make_unique<juce::SliderParameterAttachment>(parameter, *this, nullptr);
+}
+
 ParameterSlider::~ParameterSlider() = default;
 
 void ParameterSlider::setTooltip(const juce::String& newTooltip)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace noteweft
 {
@@ -8,11 +11,16 @@ namespace noteweft
 /** The editor's slider for a host parameter: a framework slider that Tab reaches (its arrow
     keys then move the value), whose value box shows the slider's tooltip, and which leaves
     its value alone on a right-click (or any click that asks for a context menu), where the
-    framework's slider would jump to the clicked point. */
+    framework's slider would jump to the clicked point.
+
+    Made with its parameter, it is bound to it by the framework's slider attachment: its
+    range, step and texts are the parameter's, and it follows the parameter whatever changes
+    it. */
 class ParameterSlider : public juce::Slider
 {
 public:
     ParameterSlider();
+    explicit ParameterSlider(juce::RangedAudioParameter& parameter);
     ~ParameterSlider() override;
 
     /** Sets the tooltip of the slider and of its value box. */
@@ -35,6 +43,7 @@ private:
     void applyValueBoxTooltip();
 
     juce::String typingHint;
+    std::unique_ptr<juce::SliderParameterAttachment> attachment;
 
     /** Set from a context-menu press to its release: the drag and release that follow it
         are not the slider's either. */

@@ -11,16 +11,12 @@ namespace
 constexpr float buttonHeightRatio = 0.75f;
 }
 
-RandomAlgoOptionsComponent::RandomAlgoOptionsComponent(ParameterSet& parameterSet) : parameters(parameterSet)
+RandomAlgoOptionsComponent::RandomAlgoOptionsComponent(ParameterSet& parameterSet)
+    : parameters(parameterSet),
+      keyAttachment(parameters.randomParameters.key.getValue(), [this](const juce::var&) { showKey(); }),
+      replaceAttachment(parameters.randomParameters.replace.getValue(), replaceToggle)
 {
-    // The key listener sits on this panel's own value, so it goes away with the panel.
-    keyValue.referTo(parameters.randomParameters.key.getValue());
-    keyListener.onChange = [this](juce::Value&) { showKey(); };
-    keyValue.addListener(&keyListener);
-
-    addAndMakeVisible(keyLabel);
     keyLabel.getTextValue().referTo(keyText);
-    showKey();
     keyLabel.setTitle("Seed");
     keyLabel.setTooltip(
         "The seed in hexadecimal. Click to type or paste one (1 to 16 hexadecimal digits) "
@@ -31,7 +27,6 @@ RandomAlgoOptionsComponent::RandomAlgoOptionsComponent(ParameterSet& parameterSe
     seedLabel.setText("Seed", juce::dontSendNotification);
     seedLabel.setTooltip("The number used to initialize the random number generator that "
                          "chooses the notes to play.");
-    addAndMakeVisible(seedLabel);
 
     newSeedButton.setButtonText("New Seed");
     newSeedButton.setTooltip("Pick a new random seed, so that the random choices change. Right-click the "
@@ -43,27 +38,18 @@ RandomAlgoOptionsComponent::RandomAlgoOptionsComponent(ParameterSet& parameterSe
         if (currentKey() != keyBefore)
             previousKey = keyBefore;
     };
-    addAndMakeVisible(newSeedButton);
 
     replaceToggle.setButtonText("Replace");
     replaceToggle.setTooltip("Normally, the random algorithm does not repeat a note in a set of "
                              "notes until all notes have been played. When this is on, it will "
                              "possibly repeat notes sooner (but not back-to-back).");
-    replaceToggle.onClick = [this]
-    { parameters.randomParameters.replace.getValue() = replaceToggle.getToggleState(); };
 
-    replaceListener.onChange = [this](juce::Value& value)
-    { replaceToggle.setToggleState(static_cast<bool>(value.getValue()), juce::sendNotification); };
-    replaceListener.valueChanged(parameters.randomParameters.replace.getValue());
-    parameters.randomParameters.replace.getValue().addListener(&replaceListener);
-
-    addAndMakeVisible(replaceToggle);
+    for (auto* child :
+         std::initializer_list<juce::Component*>{&keyLabel, &seedLabel, &newSeedButton, &replaceToggle})
+        addAndMakeVisible(child);
 }
 
-RandomAlgoOptionsComponent::~RandomAlgoOptionsComponent()
-{
-    parameters.randomParameters.replace.getValue().removeListener(&replaceListener);
-}
+RandomAlgoOptionsComponent::~RandomAlgoOptionsComponent() = default;
 
 juce::String RandomAlgoOptionsComponent::formatKey(std::int64_t key)
 {
@@ -77,7 +63,7 @@ std::int64_t RandomAlgoOptionsComponent::currentKey() const
 
 void RandomAlgoOptionsComponent::showKey()
 {
-    keyText = formatKey(static_cast<juce::int64>(keyValue.getValue()));
+    keyText = formatKey(currentKey());
 }
 
 void RandomAlgoOptionsComponent::changeKey(std::int64_t newKey)
@@ -86,7 +72,7 @@ void RandomAlgoOptionsComponent::changeKey(std::int64_t newKey)
     if (newKey != keyBefore)
     {
         previousKey = keyBefore;
-        keyValue = static_cast<juce::int64>(newKey);
+        keyAttachment.set(static_cast<juce::int64>(newKey));
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/SeedFieldComponent.h"
-#include "gui/widgets/ValueListener.h"
+#include "gui/widgets/SettingAttachment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,13 +51,12 @@ public:
     std::optional<std::int64_t> getPreviousKey() const noexcept { return previousKey; }
 
     ParameterSet& parameters;
-    juce::Value keyValue;
+    /** The key as text, shown by the key label, whose text refers to it. */
     juce::Value keyText;
     juce::TextButton newSeedButton;
     juce::ToggleButton replaceToggle;
     juce::Label seedLabel;
     SeedFieldComponent keyLabel{"RandomKeyLabel", "00000000"};
-    quillmark::ValueListener keyListener, replaceListener;
 
 private:
     void showKey();
@@ -67,6 +66,7 @@ private:
     void showSeedMenu();
 
     std::optional<std::int64_t> previousKey;
+    quillmark::SettingAttachment keyAttachment, replaceAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RandomAlgoOptionsComponent)
 };

@@ -11,13 +11,18 @@ constexpr int comboBoxSideInset = 8;
 }
 
 // No property name: the chooser sits inside the titled speed box and needs no label.
-SpeedTypeChoiceComponent::SpeedTypeChoiceComponent() : juce::ChoicePropertyComponent(juce::String())
+SpeedTypeChoiceComponent::SpeedTypeChoiceComponent(juce::RangedAudioParameter& speedType)
+    : juce::ChoicePropertyComponent(juce::String())
 {
+    // The entries first: the framework makes the combo box from them on the first refresh.
     for (const auto* name : speedTypeNames)
         choices.add(name);
-
-    listener.onChange = [this](juce::Value&) { refresh(); };
-    refresh();
+    attachment = std::make_unique<quillmark::SettingAttachment>(speedType,
+                                                                [this](const juce::var& type)
+                                                                {
+                                                                    shownIndex = static_cast<int>(type);
+                                                                    refresh();
+                                                                });
 
     // The framework names a combo box after its selected item, so the name of the choice
     // goes on the property around it.
@@ -34,9 +39,9 @@ SpeedTypeChoiceComponent::SpeedTypeChoiceComponent() : juce::ChoicePropertyCompo
 
 SpeedTypeChoiceComponent::~SpeedTypeChoiceComponent() = default;
 
-void SpeedTypeChoiceComponent::paint(juce::Graphics& g)
+void SpeedTypeChoiceComponent::paint(juce::Graphics&)
 {
-    getLookAndFeel().drawPropertyComponentBackground(g, getWidth(), getHeight(), *this);
+    // Nothing of its own: a property background here would cover the speed box's frame.
 }
 
 void SpeedTypeChoiceComponent::resized()
@@ -47,11 +52,12 @@ void SpeedTypeChoiceComponent::resized()
 
 void SpeedTypeChoiceComponent::setIndex(int newIndex)
 {
-    value = newIndex;
+    attachment->set(newIndex);
 }
 
 int SpeedTypeChoiceComponent::getIndex() const
 {
-    return static_cast<int>(value.getValue());
+    // The value shown while the attachment is being made; the parameter's own afterwards.
+    return attachment != nullptr ? static_cast<int>(attachment->get()) : shownIndex;
 }
 } // namespace noteweft

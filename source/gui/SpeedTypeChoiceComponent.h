@@ -1,19 +1,22 @@
 #pragma once
 
-#include "gui/widgets/ValueListener.h"
+#include "gui/widgets/SettingAttachment.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace noteweft
 {
 
-/** The speed-type chooser ("note", "bar", "msec") in the speed box. Its index is the
-    speed-type number, read from and written to `value`, which the owner makes refer to
-    the "speed_type" parameter. It shows only its combo box, without a property label. */
+/** The speed-type chooser ("note", "bar", "msec") in the speed box, bound to the
+    "speed_type" parameter: its index is the speed-type number. It shows only its combo box,
+    without a property label or a background of its own. */
 class SpeedTypeChoiceComponent : public juce::ChoicePropertyComponent
 {
 public:
-    SpeedTypeChoiceComponent();
+    explicit SpeedTypeChoiceComponent(juce::RangedAudioParameter& speedType);
     ~SpeedTypeChoiceComponent() override;
 
     void paint(juce::Graphics& g) override;
@@ -21,10 +24,10 @@ public:
     void setIndex(int newIndex) override;
     int getIndex() const override;
 
-    juce::Value value;
-    quillmark::ValueListener listener;
-
 private:
+    int shownIndex = 0;
+    std::unique_ptr<quillmark::SettingAttachment> attachment;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SpeedTypeChoiceComponent)
 };
 } // namespace noteweft

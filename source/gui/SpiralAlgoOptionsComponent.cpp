@@ -3,9 +3,6 @@
 #include "gui/widgets/GridDefaults.h"
 #include "plugin/ParameterSet.h"
 
-#include <array>
-#include <cstdint>
-
 namespace noteweft
 {
 
@@ -14,77 +11,59 @@ namespace
 constexpr int startPositionRadioGroup = 1002;
 constexpr int directionRadioGroup = 1003;
 constexpr float buttonHeightRatio = 0.75f;
+// Room between the start strip and the label of the next.
+constexpr float labelGap = 8.0f;
 } // namespace
 
-SpiralAlgoOptionsComponent::SpiralAlgoOptionsComponent(SpiralParameters& spiralParameters)
-    : settings(spiralParameters)
+SpiralAlgoOptionsComponent::SpiralAlgoOptionsComponent(SpiralParameters& settings)
+    : startPosition(settings.start_position.getValue(), {{topButton, 1}, {bottomButton, 0}}),
+      direction(settings.direction.getValue(),
+                {{inButton, 0}, {outButton, 1}, {inOutButton, 2}, {outInButton, 3}})
 {
-    topButton.setButtonText("Top");
-    topButton.setTooltip(
-        "Spiral from the top: inward figures start at the highest held note, outward ones end there.");
-    topButton.setClickingTogglesState(true);
-    topButton.setRadioGroupId(startPositionRadioGroup);
-    topButton.setConnectedEdges(juce::Button::ConnectedOnRight);
-    addAndMakeVisible(topButton);
-    // "Top" alone writes the start position; turning "Bottom" on turns it off and runs this.
-    topButton.onClick = [this]
-    { settings.start_position.getValue() = static_cast<std::int32_t>(topButton.getToggleState() ? 1 : 0); };
+    const auto labelGroup =
+        [this](juce::Label& label, const char* text, quillmark::ButtonGroupComponent& group)
+    {
+        label.setText(text, juce::dontSendNotification);
+        group.setTitle(text);
+        addAndMakeVisible(label);
+        addAndMakeVisible(group);
+    };
 
+    startGroup.setRadioGroupId(startPositionRadioGroup);
+    const std::pair<juce::TextButton*, const char*> startButtons[] = {
+        {&topButton,
+         "Spiral from the top: inward figures start at the highest held note, outward ones end there."},
+        {&bottomButton,
+         "Spiral from the bottom: inward figures start at the lowest held note, outward ones end there."},
+    };
+    topButton.setButtonText("Top");
     bottomButton.setButtonText("Bottom");
-    bottomButton.setTooltip(
-        "Spiral from the bottom: inward figures start at the lowest held note, outward ones end there.");
-    bottomButton.setClickingTogglesState(true);
-    bottomButton.setRadioGroupId(startPositionRadioGroup);
-    bottomButton.setConnectedEdges(juce::Button::ConnectedOnLeft);
-    addAndMakeVisible(bottomButton);
+    for (const auto& [button, tooltip] : startButtons)
+    {
+        button->setTooltip(tooltip);
+        startGroup.add(*button);
+    }
+    labelGroup(startLabel, "Start", startGroup);
+    startLabel.setTooltip("The end of the chord the spiral starts from.");
 
     directionGroup.setRadioGroupId(directionRadioGroup);
-    struct Direction
-    {
-        juce::TextButton* button;
-        const char* text;
-        const char* tooltip;
-    };
-    const std::array<Direction, 4> directions{{
+    const std::tuple<juce::TextButton*, const char*, const char*> directions[] = {
         {&inButton, "In", "Alternate between the ends of the chord, from the outside towards the middle."},
         {&outButton, "Out", "Alternate between the ends of the chord, from the middle outwards."},
         {&inOutButton, "InOut", "Spiral inwards to the middle, then back outwards."},
         {&outInButton, "OutIn", "Spiral outwards from the middle, then back inwards."},
-    }};
-    for (std::size_t i = 0; i < directions.size(); ++i)
+    };
+    for (const auto& [button, text, tooltip] : directions)
     {
-        const auto& [button, text, tooltip] = directions[i];
         button->setButtonText(text);
         button->setTooltip(tooltip);
-        button->onClick = [this, direction = static_cast<std::int32_t>(i)]
-        { settings.direction.getValue() = direction; };
         directionGroup.add(*button);
     }
-    addAndMakeVisible(directionGroup);
-
-    startPositionListener.onChange = [this](juce::Value& value)
-    {
-        auto& button = static_cast<int>(value.getValue()) == 1 ? topButton : bottomButton;
-        button.setToggleState(true, juce::sendNotification);
-    };
-    directionListener.onChange = [this](juce::Value& value)
-    {
-        const int direction = static_cast<int>(value.getValue());
-        if (juce::isPositiveAndBelow(direction, directionGroup.buttons.size()))
-            directionGroup.buttons[direction]->setToggleState(true, juce::sendNotification);
-    };
-
-    startPositionListener.valueChanged(settings.start_position.getValue());
-    settings.start_position.getValue().addListener(&startPositionListener);
-    directionListener.valueChanged(settings.direction.getValue());
-    settings.direction.getValue().addListener(&directionListener);
+    labelGroup(directionLabel, "Direction", directionGroup);
+    directionLabel.setTooltip("Which way the spiral runs between the ends of the chord and its middle.");
 }
 
-SpiralAlgoOptionsComponent::~SpiralAlgoOptionsComponent()
-{
-    settings.direction.getValue().removeListener(&directionListener);
-    settings.start_position.getValue().removeListener(&startPositionListener);
-}
+SpiralAlgoOptionsComponent::~SpiralAlgoOptionsComponent() = default;
 
 void SpiralAlgoOptionsComponent::paint(juce::Graphics& g)
 {
@@ -100,10 +79,16 @@ void SpiralAlgoOptionsComponent::resized()
     const auto buttonWidth = static_cast<float>(
         getLookAndFeel().getTextButtonWidthToFitText(bottomButton, static_cast<int>(buttonHeight)));
 
+    // Each label before its strip: the start's two buttons at their text's width, the
+    // direction's four sharing what is left.
     auto grid = quillmark::makeGrid();
-    grid.templateColumns = {Track(Fr(1)), Track(Fr(1)), Track(Fr(3)), Track(Fr(1))};
+    grid.templateColumns = {Track(Fr(1)), Track(juce::Grid::Px(2.0f * buttonWidth)), Track(Fr(1)),
+                            Track(Fr(3))};
     grid.templateRows = {Track(Fr(1))};
-    quillmark::addButtonPair(grid, topButton, bottomButton, buttonWidth, buttonHeight);
+    grid.items.add(juce::GridItem(startLabel));
+    grid.items.add(juce::GridItem(startGroup).withHeight(buttonHeight));
+    grid.items.add(
+        juce::GridItem(directionLabel).withMargin(juce::GridItem::Margin(0.0f, 0.0f, 0.0f, labelGap)));
     grid.items.add(juce::GridItem(directionGroup).withHeight(buttonHeight));
     grid.performLayout(getLocalBounds());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/widgets/ButtonGroupComponent.h"
-#include "gui/widgets/ValueListener.h"
+#include "gui/widgets/SettingAttachment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +11,7 @@ namespace noteweft
 struct SpiralParameters;
 
 /** Options of the Spiral note order: the starting end (Top or Bottom) and the direction
-    (In, Out, InOut, OutIn). */
+    (In, Out, InOut, OutIn), each a labelled strip of buttons. */
 class SpiralAlgoOptionsComponent : public juce::Component
 {
 public:
@@ -21,13 +21,16 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    SpiralParameters& settings;
+    juce::Label startLabel;
     juce::TextButton topButton, bottomButton;
+    quillmark::ButtonGroupComponent startGroup;
+    juce::Label directionLabel;
     juce::TextButton inButton, outButton, inOutButton, outInButton;
     quillmark::ButtonGroupComponent directionGroup;
-    quillmark::ValueListener directionListener, startPositionListener;
 
 private:
+    quillmark::SettingAttachment startPosition, direction;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SpiralAlgoOptionsComponent)
 };
 } // namespace noteweft

@@ -12,12 +12,27 @@ namespace
 {
 constexpr const char* lengthTooltip = "How many of the pattern's steps are played before it starts again.";
 constexpr const char* cellTooltip = "A click turns the step to play, rest or tie (the note before it lasts "
-                                    "on); drag up or down to set its level. Right-click: reset or rotate.";
-constexpr int lengthColumnWidth = 104;
-constexpr int cellGap = 2;
+                                    "on); drag up or down to set its level. Right-click: reset or rotate.\n"
+                                    "Keys: Left and Right move between steps, Space turns the step, Up and "
+                                    "Down change its level (with Shift by 1).";
 constexpr int refreshesPerSecond = 30;
 // A drag over the cell's full height moves the level by 100 %; shorter moves are clicks.
 constexpr int dragThresholdPixels = 3;
+constexpr int levelKeyStep = 5;
+constexpr int stepsPerGroup = 4;
+// Cells leave this much room above them, and below them for their numbers.
+constexpr int cellTopMargin = 4;
+constexpr int numberGap = 2;
+// A play step at the lowest level still shows a bar this high, so it never looks empty.
+constexpr float minimumPlayBarHeight = 3.0f;
+constexpr float unusedCellAlpha = 0.35f;
+// The numbers of steps past the length are dimmed less than their cells: they still read.
+constexpr float unusedNumberAlpha = 0.65f;
+
+juce::RangedAudioParameter& lengthParameter(juce::AudioProcessorValueTreeState& tree)
+{
+    return *tree.getParameter(ParameterIDs::patternLength);
+}
 
 StepKind nextKind(StepKind kind)
 {
@@ -46,42 +61,42 @@ const char* kindName(StepKind kind)
     }
     return "play";
 }
+
+int numberHeightFor(int laneHeight)
+{
+    return juce::jlimit(9, 14, laneHeight / 5);
+}
 } // namespace
 
 StepLaneComponent::StepLaneComponent(juce::AudioProcessorValueTreeState& tree, PatternSetting& pattern,
                                      std::function<int()> patternStepNow)
-    : setting(pattern), stepNow(std::move(patternStepNow))
+    : lengthSlider(lengthParameter(tree)), setting(pattern), stepNow(std::move(patternStepNow)),
+      lengthShown(lengthParameter(tree), [this](const juce::var&) { repaint(); }),
+      patternShown(pattern.getValue(), [this](const juce::var&) { repaint(); })
 {
     lengthLabel.setText("Pattern Steps", juce::dontSendNotification);
     lengthLabel.setTooltip(lengthTooltip);
     lengthSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 28, 20);
     lengthSlider.setTooltip(lengthTooltip);
     lengthSlider.setTitle("Pattern steps");
-    lengthAttachment = std::make_unique<SliderAttachment>(tree, ParameterIDs::patternLength, lengthSlider);
     addAndMakeVisible(lengthLabel);
     addAndMakeVisible(lengthSlider);
 
+    // Tab reaches the length first and then the cells, left to right, though the cells sit
+    // higher than the length's slider.
+    lengthSlider.setExplicitFocusOrder(1);
     for (int i = 0; i < StepPattern::maximumLength; ++i)
     {
         cells[std::size_t(i)] = std::make_unique<Cell>(*this, i);
+        cells[std::size_t(i)]->setExplicitFocusOrder(2);
         addAndMakeVisible(*cells[std::size_t(i)]);
     }
-
-    // Cells past the length are dimmed; both the length and the pattern repaint them.
-    lengthValue.referTo(tree.getParameterAsValue(ParameterIDs::patternLength));
-    lengthListener.onChange = [this](juce::Value&) { repaint(); };
-    lengthValue.addListener(&lengthListener);
-    patternListener.onChange = [this](juce::Value&) { repaint(); };
-    setting.getValue().addListener(&patternListener);
+    setCurrentCell(0, false);
 
     startTimerHz(refreshesPerSecond);
 }
 
-StepLaneComponent::~StepLaneComponent()
-{
-    setting.getValue().removeListener(&patternListener);
-    lengthValue.removeListener(&lengthListener);
-}
+StepLaneComponent::~StepLaneComponent() = default;
 
 int StepLaneComponent::patternLength() const
 {
@@ -91,22 +106,86 @@ int StepLaneComponent::patternLength() const
 void StepLaneComponent::resized()
 {
     auto area = getLocalBounds();
-    auto lengthColumn = area.removeFromLeft(lengthColumnWidth);
+    auto lengthColumn = area.removeFromLeft(juce::jlimit(72, 140, getWidth() / 6));
     lengthLabel.setBounds(lengthColumn.removeFromTop(lengthColumn.getHeight() / 2));
     lengthSlider.setBounds(lengthColumn.reduced(2, 2));
 
     area.removeFromLeft(cellGap);
+    area.removeFromTop(cellTopMargin);
+    area.removeFromBottom(numberHeightFor(getHeight()) + numberGap);
     const float cellWidth = float(area.getWidth()) / float(StepPattern::maximumLength);
     for (int i = 0; i < StepPattern::maximumLength; ++i)
     {
         const int left = area.getX() + juce::roundToInt(float(i) * cellWidth);
         const int right = area.getX() + juce::roundToInt(float(i + 1) * cellWidth);
-        cells[std::size_t(i)]->setBounds(left, area.getY() + 4, std::max(1, right - left - cellGap),
-                                         std::max(1, area.getHeight() - 8));
+        cells[std::size_t(i)]->setBounds(left, area.getY(), std::max(1, right - left - cellGap),
+                                         std::max(1, area.getHeight()));
     }
 }
 
-void StepLaneComponent::paint(juce::Graphics&) {}
+juce::Rectangle<int> StepLaneComponent::stepNumberArea(int cellIndex) const
+{
+    const auto cell = cells[std::size_t(cellIndex)]->getBounds();
+    return {cell.getX() - 1, cell.getBottom() + numberGap, cell.getWidth() + 2, numberHeightFor(getHeight())};
+}
+
+juce::Rectangle<int> StepLaneComponent::groupMarkArea(int cellIndex) const
+{
+    const auto number = stepNumberArea(cellIndex);
+    return {number.getX() - 1, number.getY(), 2, number.getHeight()};
+}
+
+void StepLaneComponent::paint(juce::Graphics& g)
+{
+    const auto text = findColour(juce::Label::textColourId);
+    const int length = patternLength();
+    g.setFont(juce::Font(float(numberHeightFor(getHeight())) * 0.85f));
+    for (int i = 0; i < StepPattern::maximumLength; ++i)
+    {
+        g.setColour(text.withMultipliedAlpha(i < length ? 1.0f : unusedNumberAlpha));
+        g.drawText(juce::String(i + 1), stepNumberArea(i), juce::Justification::centred, false);
+        if (i % stepsPerGroup == 0)
+            g.fillRect(groupMarkArea(i));
+
+        // A tie's bar reaches across the gap to the step before it.
+        if (i > 0 && setting.get().kinds[std::size_t(i)] == StepKind::tie)
+        {
+            g.setColour(text.withMultipliedAlpha(i < length ? 1.0f : unusedCellAlpha));
+            const auto& cell = *cells[std::size_t(i)];
+            const auto bar = cell.tieArea().translated(float(cell.getX()), float(cell.getY()));
+            g.fillRect(bar.withX(float(cells[std::size_t(i - 1)]->getRight())).withRight(bar.getX()));
+        }
+    }
+}
+
+juce::Rectangle<int> StepLaneComponent::levelNumberArea() const
+{
+    if (draggedCell < 0)
+        return {};
+    const auto cell = cells[std::size_t(draggedCell)]->getBounds();
+    const int width = 34;
+    const int height = 18;
+    // Beside the cell, where the finger or pointer does not cover it, inside the lane.
+    auto area =
+        juce::Rectangle<int>(cell.getRight() + cellGap, cell.getCentreY() - height / 2, width, height);
+    if (area.getRight() > getWidth())
+        area.setX(cell.getX() - cellGap - width);
+    return area;
+}
+
+void StepLaneComponent::paintOverChildren(juce::Graphics& g)
+{
+    const auto area = levelNumberArea();
+    if (area.isEmpty())
+        return;
+    g.setColour(findColour(juce::ResizableWindow::backgroundColourId));
+    g.fillRoundedRectangle(area.toFloat(), 3.0f);
+    g.setColour(findColour(juce::Label::textColourId));
+    g.drawRoundedRectangle(area.toFloat().reduced(0.5f), 3.0f, 1.0f);
+    g.setFont(juce::Font(13.0f));
+    g.drawText(juce::String(int(setting.get().levels[std::size_t(draggedCell)])), area,
+               juce::Justification::centred, false);
+}
 
 void StepLaneComponent::refreshLitStep()
 {
@@ -117,6 +196,48 @@ void StepLaneComponent::refreshLitStep()
         if (step >= 0 && step < StepPattern::maximumLength)
             cells[std::size_t(step)]->repaint();
     litStep = now;
+}
+
+void StepLaneComponent::setCurrentCell(int cellIndex, bool focus)
+{
+    cellIndex = juce::jlimit(0, StepPattern::maximumLength - 1, cellIndex);
+    cells[std::size_t(currentCell)]->setWantsKeyboardFocus(false);
+    currentCell = cellIndex;
+    auto& cell = *cells[std::size_t(currentCell)];
+    cell.setWantsKeyboardFocus(true);
+    if (focus)
+        cell.grabKeyboardFocus();
+}
+
+void StepLaneComponent::setDraggedCell(int cellIndex)
+{
+    if (draggedCell != cellIndex)
+    {
+        draggedCell = cellIndex;
+        repaint();
+    }
+}
+
+void StepLaneComponent::cycleKind(int cellIndex)
+{
+    auto pattern = setting.get();
+    auto& kind = pattern.kinds[std::size_t(cellIndex)];
+    kind = nextKind(kind);
+    setting.set(pattern);
+    repaint();
+}
+
+void StepLaneComponent::setLevel(int cellIndex, int level)
+{
+    auto pattern = setting.get();
+    auto& stored = pattern.levels[std::size_t(cellIndex)];
+    const auto clamped =
+        std::uint8_t(std::clamp(level, StepPattern::minimumLevel, StepPattern::maximumLevel));
+    if (stored == clamped)
+        return;
+    stored = clamped;
+    setting.set(pattern);
+    repaint();
 }
 
 void StepLaneComponent::applyEdit(Edit edit)
@@ -153,47 +274,59 @@ void StepLaneComponent::showMenu(int cellIndex)
 
 StepLaneComponent::Cell::Cell(StepLaneComponent& owner, int cellIndex) : lane(owner), index(cellIndex)
 {
-    setTooltip(cellTooltip);
     setTitle("Step " + juce::String(cellIndex + 1));
+}
+
+juce::String StepLaneComponent::Cell::getTooltip()
+{
+    const auto& pattern = lane.setting.get();
+    return "Step " + juce::String(index + 1) + ": " + kindName(pattern.kinds[std::size_t(index)]) +
+           ", level " + juce::String(int(pattern.levels[std::size_t(index)])) + " %\n" + cellTooltip;
+}
+
+juce::Rectangle<float> StepLaneComponent::Cell::playArea() const
+{
+    return getLocalBounds().toFloat();
+}
+
+juce::Rectangle<float> StepLaneComponent::Cell::tieArea() const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    return bounds.withSizeKeepingCentre(bounds.getWidth(), juce::jmax(4.0f, bounds.getHeight() / 6.0f));
 }
 
 void StepLaneComponent::Cell::paint(juce::Graphics& g)
 {
-    const auto& laf = getLookAndFeel();
     const auto& pattern = lane.setting.get();
     const auto kind = pattern.kinds[std::size_t(index)];
     const float level = float(pattern.levels[std::size_t(index)]) / 100.0f;
     const bool inUse = index < lane.patternLength();
-    const bool lit = inUse && index == lane.litStep;
+    const float alpha = inUse ? 1.0f : unusedCellAlpha;
+    const auto text = findColour(juce::Label::textColourId);
 
-    auto bounds = getLocalBounds().toFloat();
-    const auto track = laf.findColour(juce::Slider::backgroundColourId);
-    const auto fill = laf.findColour(juce::Slider::thumbColourId);
-    const auto text = laf.findColour(juce::Label::textColourId);
-    const float alpha = inUse ? 1.0f : 0.3f;
-
-    g.setColour(track.withMultipliedAlpha(alpha));
-    g.fillRect(bounds);
     switch (kind)
     {
     case StepKind::play:
-        g.setColour(fill.withMultipliedAlpha(alpha));
-        g.fillRect(bounds.withTop(bounds.getBottom() - bounds.getHeight() * level));
-        break;
-    case StepKind::rest:
-        g.setColour(text.withMultipliedAlpha(alpha));
-        g.fillRect(bounds.withSizeKeepingCentre(bounds.getWidth() * 0.5f, 2.0f));
-        break;
-    case StepKind::tie:
-        // A bar through the cell, joining it to the note before.
-        g.setColour(fill.withMultipliedAlpha(alpha * 0.6f));
-        g.fillRect(bounds.withSizeKeepingCentre(bounds.getWidth() + float(cellGap) * 2.0f, 6.0f));
+    {
+        const auto area = playArea();
+        g.setColour(findColour(juce::Slider::thumbColourId).withMultipliedAlpha(alpha));
+        g.fillRect(
+            area.withTop(area.getBottom() - juce::jmax(minimumPlayBarHeight, area.getHeight() * level)));
         break;
     }
-    if (lit)
+    case StepKind::rest:
+        g.setColour(findColour(juce::Slider::backgroundColourId).withMultipliedAlpha(alpha));
+        g.drawRect(getLocalBounds(), 2);
+        break;
+    case StepKind::tie:
+        g.setColour(text.withMultipliedAlpha(alpha));
+        g.fillRect(tieArea());
+        break;
+    }
+    if (inUse && index == lane.litStep)
     {
         g.setColour(text);
-        g.drawRect(bounds, 2.0f);
+        g.drawRect(getLocalBounds(), 2);
     }
 }
 
@@ -201,6 +334,7 @@ void StepLaneComponent::Cell::mouseDown(const juce::MouseEvent& event)
 {
     dragged = false;
     levelAtPress = lane.setting.get().levels[std::size_t(index)];
+    lane.setCurrentCell(index, false);
     if (event.mods.isPopupMenu())
         lane.showMenu(index);
 }
@@ -213,23 +347,40 @@ void StepLaneComponent::Cell::mouseDrag(const juce::MouseEvent& event)
     if (!dragged && std::abs(distance) < dragThresholdPixels)
         return;
     dragged = true;
+    lane.setDraggedCell(index);
     const int change = juce::roundToInt(-float(distance) * 100.0f / float(std::max(1, getHeight())));
-    auto pattern = lane.setting.get();
-    pattern.levels[std::size_t(index)] =
-        std::uint8_t(std::clamp(levelAtPress + change, StepPattern::minimumLevel, StepPattern::maximumLevel));
-    lane.setting.set(pattern);
-    repaint();
+    lane.setLevel(index, levelAtPress + change);
 }
 
 void StepLaneComponent::Cell::mouseUp(const juce::MouseEvent& event)
 {
+    lane.setDraggedCell(-1);
     if (dragged || event.mods.isPopupMenu())
         return;
-    auto pattern = lane.setting.get();
-    auto& kind = pattern.kinds[std::size_t(index)];
-    kind = nextKind(kind);
-    lane.setting.set(pattern);
-    repaint();
+    lane.cycleKind(index);
+}
+
+bool StepLaneComponent::Cell::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
+    {
+        lane.setCurrentCell(index + (code == juce::KeyPress::leftKey ? -1 : 1), true);
+        return true;
+    }
+    if (code == juce::KeyPress::spaceKey)
+    {
+        lane.cycleKind(index);
+        return true;
+    }
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        const int step =
+            (key.getModifiers().isShiftDown() ? 1 : levelKeyStep) * (code == juce::KeyPress::upKey ? 1 : -1);
+        lane.setLevel(index, lane.setting.get().levels[std::size_t(index)] + step);
+        return true;
+    }
+    return false;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> StepLaneComponent::Cell::createAccessibilityHandler()
@@ -251,13 +402,7 @@ std::unique_ptr<juce::AccessibilityHandler> StepLaneComponent::Cell::createAcces
     return std::make_unique<juce::AccessibilityHandler>(
         *this, juce::AccessibilityRole::button,
         juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
-                                               [this]
-                                               {
-                                                   auto pattern = lane.setting.get();
-                                                   pattern.kinds[std::size_t(index)] =
-                                                       nextKind(pattern.kinds[std::size_t(index)]);
-                                                   lane.setting.set(pattern);
-                                               }),
+                                               [this] { lane.cycleKind(index); }),
         juce::AccessibilityHandler::Interfaces{std::make_unique<CellValue>(*this)});
 }
 } // namespace noteweft

@@ -2,7 +2,7 @@
 
 #include "engine/StepPattern.h"
 #include "gui/ParameterSlider.h"
-#include "gui/widgets/ValueListener.h"
+#include "gui/widgets/SettingAttachment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,14 +16,16 @@ namespace noteweft
 
 class PatternSetting;
 
-/** The step lane below the "Pattern" box: the "Pattern Steps" control and one cell per step.
-    A click on a cell cycles play, rest and tie; a drag up or down sets its level; a
-    right-click offers reset and rotation. The cell of the step now due lights up. */
+/** The step lane below the "Pattern" box: the "Pattern Steps" control and one cell per step,
+    numbered below, with a mark at every fourth. A play step is a bar as high as its level, a
+    rest an empty outline, a tie a bar joining the step before. A click on a cell cycles play,
+    rest and tie; a drag up or down sets its level, shown as a number while dragging; a
+    right-click offers reset and rotation. From the keyboard the lane is one Tab stop: the
+    arrows move between cells, Space cycles the step, Up and Down change its level. The cell
+    of the step now due lights up. */
 class StepLaneComponent : public juce::Component, private juce::Timer
 {
 public:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-
     /** `patternStepNow` tells the step now due (-1: none); it is asked from a timer. */
     StepLaneComponent(juce::AudioProcessorValueTreeState& tree, PatternSetting& pattern,
                       std::function<int()> patternStepNow);
@@ -31,10 +33,11 @@ public:
 
     void resized() override;
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
 
-    /** One step's cell: draws the step's kind and level, and turns mouse gestures into
-        changes of the whole pattern. */
-    class Cell : public juce::Component, public juce::SettableTooltipClient
+    /** One step's cell: draws the step's kind and level, and turns mouse gestures and keys
+        into changes of the whole pattern. */
+    class Cell : public juce::Component, public juce::TooltipClient
     {
     public:
         Cell(StepLaneComponent& owner, int index);
@@ -42,6 +45,13 @@ public:
         void mouseDown(const juce::MouseEvent& event) override;
         void mouseDrag(const juce::MouseEvent& event) override;
         void mouseUp(const juce::MouseEvent& event) override;
+        bool keyPressed(const juce::KeyPress& key) override;
+        /** The step's kind and level, then how to change them. */
+        juce::String getTooltip() override;
+
+        /** Where a play step's bar may reach, a rest's outline and a tie's bar lie. */
+        juce::Rectangle<float> playArea() const;
+        juce::Rectangle<float> tieArea() const;
 
     private:
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
@@ -62,9 +72,26 @@ public:
     void applyEdit(Edit edit);
     void showMenu(int cellIndex);
 
+    /** Changes of one step, as the mouse and the keys make them. */
+    void cycleKind(int cellIndex);
+    void setLevel(int cellIndex, int level);
+
+    /** The cell that Tab reaches (the lane's one stop) and the arrows move from. */
+    int getCurrentCell() const noexcept { return currentCell; }
+    /** Makes this cell the lane's Tab stop; with `focus`, gives it the keyboard focus. */
+    void setCurrentCell(int cellIndex, bool focus);
+
+    /** The cell whose level is being dragged, -1 for none: its level is shown as a number. */
+    int getDraggedCell() const noexcept { return draggedCell; }
+    /** Where the dragged level's number is drawn, in the lane's coordinates (empty while no
+        level is dragged). */
+    juce::Rectangle<int> levelNumberArea() const;
+    /** Where a cell's number is drawn below it, and the mark before every fourth step. */
+    juce::Rectangle<int> stepNumberArea(int cellIndex) const;
+    juce::Rectangle<int> groupMarkArea(int cellIndex) const;
+
     juce::Label lengthLabel;
     ParameterSlider lengthSlider;
-    std::unique_ptr<SliderAttachment> lengthAttachment;
     std::array<std::unique_ptr<Cell>, StepPattern::maximumLength> cells;
 
     /** The step shown lit, -1 for none. */
@@ -72,16 +99,21 @@ public:
     /** Reads the step now due and repaints what changed; the timer calls it. */
     void refreshLitStep();
 
+    /** Pixels between neighbouring cells: room for a focus ring and for a tie's join. */
+    static constexpr int cellGap = 3;
+
 private:
     void timerCallback() override { refreshLitStep(); }
     int patternLength() const;
+    void setDraggedCell(int cellIndex);
 
     PatternSetting& setting;
     std::function<int()> stepNow;
-    juce::Value lengthValue;
-    quillmark::ValueListener lengthListener;
-    quillmark::ValueListener patternListener;
     int litStep = -1;
+    int currentCell = 0;
+    int draggedCell = -1;
+    /** Cells past the length are dimmed: both the length and the pattern repaint them. */
+    quillmark::SettingAttachment lengthShown, patternShown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StepLaneComponent)
 };

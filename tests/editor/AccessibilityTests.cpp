@@ -67,8 +67,8 @@ juce::String accessibleName(juce::Component& control)
 void expectTracksStandOutFromPanel(const juce::Image& picture, juce::Component& editor,
                                    PropertyComponent& panel)
 {
-    for (auto* slider : {static_cast<juce::Slider*>(&panel.gateRangeSlider),
-                         static_cast<juce::Slider*>(&panel.probabilitySlider)})
+    for (auto* slider : {static_cast<juce::Slider*>(&panel.gateRangeRow.slider),
+                         static_cast<juce::Slider*>(&panel.probabilityRow.slider)})
     {
         SCOPED_TRACE(slider->getTitle());
         const auto track = slider->getLookAndFeel().getSliderLayout(*slider).sliderBounds;
@@ -133,8 +133,8 @@ TEST_F(Contrast, SelectedSegmentsAndSliderTracksStandOutAtThreeToOne)
     // Gate range starts at its minimum (its track is empty), probability at its maximum (its
     // track is full): the middle of each track against the panel just above it.
     auto& panel = editor->mainPanel;
-    ASSERT_EQ(panel.gateRangeSlider.getValue(), panel.gateRangeSlider.getMinimum());
-    ASSERT_EQ(panel.probabilitySlider.getValue(), panel.probabilitySlider.getMaximum());
+    ASSERT_EQ(panel.gateRangeRow.slider.getValue(), panel.gateRangeRow.slider.getMinimum());
+    ASSERT_EQ(panel.probabilityRow.slider.getValue(), panel.probabilityRow.slider.getMaximum());
     expectTracksStandOutFromPanel(picture, *editor, panel);
 }
 

@@ -36,7 +36,7 @@ TEST_F(AlgorithmPanel, StartsOnRandomAndLaysOutSelectorAboveOptions)
     EXPECT_EQ(comboBoxOf(panel.algorithmChoice).getText(), "Random");
     EXPECT_EQ(visibleOptions(panel), Shown{&panel.randomOptions});
 
-    EXPECT_EQ(panel.algorithmChoice.getBounds(), juce::Rectangle<int>(30, 5, 560, 28));
+    EXPECT_EQ(panel.algorithmChoice.getBounds(), juce::Rectangle<int>(0, 5, 615, 28));
     EXPECT_EQ(panel.randomOptions.getBounds(), juce::Rectangle<int>(5, 37, 610, 38));
 }
 
@@ -169,10 +169,13 @@ TEST_F(AlgorithmPanel, SpiralControlsFollowOutsideChanges)
     EXPECT_FALSE(options.inButton.getToggleState());
     EXPECT_EQ(spiral.direction.load(), 2);
 
-    spiral.direction.getValue() = 7; // no such direction: the buttons stay as they are
-    pumpMessages();
-    EXPECT_TRUE(options.inOutButton.getToggleState());
+    spiral.direction.getValue() = 7; // no such direction: none is lit until one is chosen
+    EXPECT_TRUE(pumpUntil([&] { return !options.inOutButton.getToggleState(); }));
+    for (auto* button : options.directionGroup.buttons)
+        EXPECT_FALSE(button->getToggleState()) << button->getButtonText();
     EXPECT_EQ(spiral.direction.load(), 7);
+    click(options.outButton);
+    EXPECT_EQ(spiral.direction.load(), 1);
 }
 
 TEST_F(AlgorithmPanel, SpiralButtonsWriteTheSettings)
@@ -268,5 +271,67 @@ TEST_F(AlgorithmPanel, ClosingUnregistersAndReopeningShowsCurrentSettings)
     EXPECT_TRUE(panel.randomOptions.replaceToggle.getToggleState());
     EXPECT_EQ(panel.randomOptions.keyLabel.getText(),
               RandomAlgoOptionsComponent::formatKey(settings().randomParameters.key.load()));
+}
+} // namespace noteweft
+
+namespace noteweft
+{
+namespace
+{
+/** The first column of the area, from the left, with a pixel standing out at 3:1 from the
+    area's background: where the text drawn in it begins. */
+int firstInkColumn(const juce::Image& picture, juce::Rectangle<int> area)
+{
+    const auto background = dominantColour(picture, area);
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (contrastRatio(picture.getPixelAt(x, y), background) >= 3.0)
+                return x;
+    return -1;
+}
+} // namespace
+
+TEST_F(AlgorithmPanel, TheAlgorithmLabelStartsWhereTheOtherLabelsDo)
+{
+    auto& panel = editor->algorithmPanel;
+    const auto picture = snapshotOf(*editor);
+    const auto textStart = [&](juce::Component& component, int width)
+    {
+        return firstInkColumn(picture,
+                              editor->getLocalArea(&component, component.getLocalBounds().withWidth(width)));
+    };
+
+    const int algorithm = textStart(panel.algorithmChoice, 100);
+    const int seed = textStart(panel.randomOptions.seedLabel, panel.randomOptions.seedLabel.getWidth());
+    const int probability = textStart(editor->mainPanel.probabilityRow.label, 60);
+    EXPECT_GE(seed, 9);
+    EXPECT_NEAR(algorithm, seed, 1);
+    EXPECT_NEAR(algorithm, probability, 1);
+}
+
+TEST_F(AlgorithmPanel, BothSpiralButtonStripsHaveAVisibleLabelBeforeThem)
+{
+    settings().algorithm.getValue() = 4;
+    auto& spiral = editor->algorithmPanel.spiralOptions;
+    ASSERT_TRUE(pumpUntil([&] { return spiral.isVisible(); }));
+    const auto picture = snapshotOf(*editor);
+
+    const std::pair<juce::Label*, juce::Component*> labelled[] = {
+        {&spiral.startLabel, &spiral.startGroup}, {&spiral.directionLabel, &spiral.directionGroup}};
+    for (const auto& [label, strip] : labelled)
+    {
+        SCOPED_TRACE(label->getText());
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(strip->getTitle(), label->getText()) << "assistive technology names the strip alike";
+        EXPECT_LE(label->getRight(), strip->getX() + 1) << "the grid rounds outwards";
+        EXPECT_NEAR(label->getBounds().getCentreY(), strip->getBounds().getCentreY(), 1);
+        // Its text is drawn, and reads at 4.5:1.
+        const auto area = editor->getLocalArea(label, label->getLocalBounds());
+        EXPECT_GE(strongestContrast(picture, area, dominantColour(picture, area)), 4.5);
+        const int textWidth = juce::roundToInt(label->getFont().getStringWidthFloat(label->getText()));
+        EXPECT_LE(textWidth + label->getBorderSize().getLeftAndRight(), label->getWidth()) << "not cut";
+    }
+    EXPECT_EQ(spiral.startLabel.getText(), "Start");
+    EXPECT_EQ(spiral.directionLabel.getText(), "Direction");
 }
 } // namespace noteweft

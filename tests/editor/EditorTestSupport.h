@@ -157,6 +157,18 @@ inline juce::Colour dominantColour(const juce::Image& image, juce::Rectangle<int
     return juce::Colour(best.first);
 }
 
+/** The highest contrast any pixel of the area has with the colour: how well text or a thin
+    mark drawn there stands out, whatever its antialiasing. */
+inline double strongestContrast(const juce::Image& picture, juce::Rectangle<int> area, juce::Colour against)
+{
+    double strongest = 1.0;
+    area = area.getIntersection(picture.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            strongest = std::max(strongest, contrastRatio(picture.getPixelAt(x, y), against));
+    return strongest;
+}
+
 /** The editor as it is drawn, in its own coordinates. */
 inline juce::Image snapshotOf(juce::Component& editor)
 {

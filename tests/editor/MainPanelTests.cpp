@@ -38,8 +38,8 @@ TEST_F(MainPanel, RowsShareTheHeightTenThirteenAndThreeTimesTwentyThree)
     panel.setSize(612, 420);
 
     // Probability row first, unframed, in the label and slider columns (1/6 and 5/6).
-    expectNear(panel.probabilityLabel.getBounds(), 0, 0, 102, 45.65f);
-    expectNear(panel.probabilitySlider.getBounds(), 102, 0, 510, 45.65f);
+    expectNear(panel.probabilityRow.label.getBounds(), 0, 0, 102, 45.65f);
+    expectNear(panel.probabilityRow.slider.getBounds(), 102, 0, 510, 45.65f);
     expectNear(panel.speedBox.getBounds(), 0, 45.65f, 612, 59.35f);
     expectNear(panel.gateBox.getBounds(), 0, 105, 612, 105);
     expectNear(panel.velocityBox.getBounds(), 0, 210, 612, 105);
@@ -49,8 +49,8 @@ TEST_F(MainPanel, RowsShareTheHeightTenThirteenAndThreeTimesTwentyThree)
     // the height, and each row splits 1 : 5 between label and slider.
     expectNear(panel.gateRow.getBounds(), 5, 15, 602, 42.5f);
     expectNear(panel.gateRangeRow.getBounds(), 5, 57.5f, 602, 42.5f);
-    EXPECT_NEAR(panel.gateLabel.getWidth(), panel.gateRow.getWidth() / 6.0f, 1.0f);
-    EXPECT_EQ(panel.gateSlider.getRight(), panel.gateRow.getWidth());
+    EXPECT_NEAR(panel.gateRow.label.getWidth(), panel.gateRow.getWidth() / 6.0f, 1.0f);
+    EXPECT_EQ(panel.gateRow.slider.getRight(), panel.gateRow.getWidth());
 
     // Speed box: chooser in the first sixth of the inner width, inset 8 at top and bottom.
     const auto speedInner = panel.speedBox.getLocalBounds().reduced(5).withTrimmedTop(10);
@@ -72,13 +72,13 @@ TEST_F(MainPanel, EachRowIsBoundToItsParameterWithItsTextsAndSuffix)
         bool showsPercent;
     };
     const Row rows[] = {
-        {panel.probabilityLabel, panel.probabilitySlider, "Probability", 0, 100, true},
-        {panel.gateLabel, panel.gateSlider, "Gate %", 10, 200, true},
-        {panel.gateRangeLabel, panel.gateRangeSlider, "Range", 0, 100, true},
-        {panel.velocityLabel, panel.velocitySlider, "Velocity", 1, 127, false},
-        {panel.velocityRangeLabel, panel.velocityRangeSlider, "Range", 0, 64, false},
-        {panel.advanceLabel, panel.advanceSlider, "Advance", -30, 0, false},
-        {panel.delayLabel, panel.delaySlider, "Delay", 0, 30, false},
+        {panel.probabilityRow.label, panel.probabilityRow.slider, "Probability", 0, 100, true},
+        {panel.gateRow.label, panel.gateRow.slider, "Gate %", 10, 200, true},
+        {panel.gateRangeRow.label, panel.gateRangeRow.slider, "Range", 0, 100, true},
+        {panel.velocityRow.label, panel.velocityRow.slider, "Velocity", 1, 127, false},
+        {panel.velocityRangeRow.label, panel.velocityRangeRow.slider, "Range", 0, 64, false},
+        {panel.advanceRow.label, panel.advanceRow.slider, "Advance", -30, 0, false},
+        {panel.delayRow.label, panel.delayRow.slider, "Delay", 0, 30, false},
     };
 
     for (const auto& row : rows)
@@ -102,11 +102,11 @@ TEST_F(MainPanel, EachRowIsBoundToItsParameterWithItsTextsAndSuffix)
 
 TEST_F(MainPanel, SlidersAndHostParametersFollowEachOther)
 {
-    editor->mainPanel.velocitySlider.setValue(64, juce::sendNotificationSync);
+    editor->mainPanel.velocityRow.slider.setValue(64, juce::sendNotificationSync);
     EXPECT_EQ(settings().velocity->get(), 64);
 
     setParameter(*settings().gate, 150.0f);
-    EXPECT_TRUE(pumpUntil([&] { return editor->mainPanel.gateSlider.getValue() == 150.0; }));
+    EXPECT_TRUE(pumpUntil([&] { return editor->mainPanel.gateRow.slider.getValue() == 150.0; }));
 }
 
 TEST_F(MainPanel, OpensWithTheStoredSpeedType)
@@ -162,7 +162,7 @@ namespace noteweft
 {
 TEST_F(MainPanel, ARightClickLeavesASliderAloneWhereALeftClickMovesIt)
 {
-    auto& slider = editor->mainPanel.gateSlider;
+    auto& slider = editor->mainPanel.gateRow.slider;
     const double before = slider.getValue();
     const auto track = slider.getLookAndFeel().getSliderLayout(slider).sliderBounds.toFloat();
     const juce::Point<float> farAlong(track.getX() + track.getWidth() * 0.9f, track.getCentreY());
@@ -183,5 +183,38 @@ TEST_F(MainPanel, ARightClickLeavesASliderAloneWhereALeftClickMovesIt)
     slider.mouseDown(mouseEventAt(slider, farAlong, left));
     slider.mouseUp(mouseEventAt(slider, farAlong, left));
     EXPECT_GT(slider.getValue(), before);
+}
+} // namespace noteweft
+
+#include "gui/EditorZoom.h"
+
+namespace noteweft
+{
+TEST_F(MainPanel, TheSpeedBoxFrameRunsUnbrokenPastTheSpeedTypeChooserAtEveryZoom)
+{
+    auto& box = editor->mainPanel.speedBox;
+    auto& chooser = editor->mainPanel.speedTypeChoice;
+    for (const int zoom : EditorZoom::percentages)
+    {
+        SCOPED_TRACE(zoom);
+        editor->setZoom(zoom);
+        const auto picture = snapshotOf(*editor);
+        const auto chooserArea = editor->getLocalArea(&box, chooser.getBounds());
+        const auto boxArea = editor->getLocalArea(&box, box.getLocalBounds());
+        // Across the chooser's middle, from the box's edge to its combo box, the pixels are
+        // those of the same columns just below the chooser: the frame's edge and the panel,
+        // with no patch of a darker shade (1.15:1, too close to tell by contrast) behind it.
+        const int scale = zoom / 100;
+        const int besideChooser = chooserArea.getCentreY();
+        const int belowChooser = chooserArea.getBottom() + std::max(1, scale);
+        for (int x = boxArea.getX(); x < chooserArea.getX() + 4 * scale; ++x)
+        {
+            const auto beside = picture.getPixelAt(x, besideChooser);
+            const auto below = picture.getPixelAt(x, belowChooser);
+            EXPECT_EQ(beside, below) << "x " << x << ": " << beside.toDisplayString(false)
+                                     << " beside the chooser, " << below.toDisplayString(false)
+                                     << " below it";
+        }
+    }
 }
 } // namespace noteweft

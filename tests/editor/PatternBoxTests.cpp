@@ -28,39 +28,39 @@ TEST_F(PatternBox, SitsBelowTheMainPanelWithItsThreeRows)
         EXPECT_NEAR(rows[i]->getY(), inner.getY() + i * inner.getHeight() / 3.0, 1.0);
         EXPECT_NEAR(rows[i]->getHeight(), inner.getHeight() / 3.0, 1.0);
     }
-    EXPECT_NEAR(box.octavesLabel.getWidth(), box.octavesRow.getWidth() / 6.0, 1.0);
-    EXPECT_EQ(box.octavesSlider.getRight(), box.octavesRow.getWidth());
-    EXPECT_EQ(box.swingSlider.getRight(), box.swingRow.getWidth());
+    EXPECT_NEAR(box.octavesRow.label.getWidth(), box.octavesRow.getWidth() / 6.0, 1.0);
+    EXPECT_EQ(box.octavesRow.slider.getRight(), box.octavesRow.getWidth());
+    EXPECT_EQ(box.swingRow.slider.getRight(), box.swingRow.getWidth());
     EXPECT_NEAR(box.latchToggle.getWidth(), box.latchRow.getWidth() / 6.0, 1.0);
 
-    EXPECT_EQ(box.octavesLabel.getText(), "Octaves");
-    EXPECT_EQ(box.swingLabel.getText(), "Swing");
+    EXPECT_EQ(box.octavesRow.label.getText(), "Octaves");
+    EXPECT_EQ(box.swingRow.label.getText(), "Swing");
     EXPECT_EQ(box.latchToggle.getButtonText(), "Latch");
     for (const auto& tooltip :
-         {box.octavesLabel.getTooltip(), box.swingLabel.getTooltip(), box.latchToggle.getTooltip()})
+         {box.octavesRow.label.getTooltip(), box.swingRow.label.getTooltip(), box.latchToggle.getTooltip()})
         EXPECT_FALSE(tooltip.isEmpty());
-    EXPECT_EQ(box.octavesLabel.getTooltip(), box.octavesSlider.getTooltip());
-    EXPECT_EQ(box.swingLabel.getTooltip(), box.swingSlider.getTooltip());
+    EXPECT_EQ(box.octavesRow.label.getTooltip(), box.octavesRow.slider.getTooltip());
+    EXPECT_EQ(box.swingRow.label.getTooltip(), box.swingRow.slider.getTooltip());
 }
 
 TEST_F(PatternBox, ControlsShowTheParameterTextsAndRanges)
 {
     auto& box = editor->patternBox;
-    EXPECT_EQ(box.octavesSlider.getMinimum(), 1.0);
-    EXPECT_EQ(box.octavesSlider.getMaximum(), 4.0);
-    EXPECT_EQ(box.octavesSlider.getTextFromValue(2.0), "2 oct");
-    EXPECT_EQ(box.swingSlider.getMinimum(), 50.0);
-    EXPECT_EQ(box.swingSlider.getMaximum(), 75.0);
-    EXPECT_EQ(box.swingSlider.getTextFromValue(box.swingSlider.getValue()), "50.0%");
-    EXPECT_NEAR(box.swingSlider.getValueFromText("66.7%"), 66.7, 1e-4);
+    EXPECT_EQ(box.octavesRow.slider.getMinimum(), 1.0);
+    EXPECT_EQ(box.octavesRow.slider.getMaximum(), 4.0);
+    EXPECT_EQ(box.octavesRow.slider.getTextFromValue(2.0), "2 oct");
+    EXPECT_EQ(box.swingRow.slider.getMinimum(), 50.0);
+    EXPECT_EQ(box.swingRow.slider.getMaximum(), 75.0);
+    EXPECT_EQ(box.swingRow.slider.getTextFromValue(box.swingRow.slider.getValue()), "50.0%");
+    EXPECT_NEAR(box.swingRow.slider.getValueFromText("66.7%"), 66.7, 1e-4);
     EXPECT_FALSE(box.latchToggle.getToggleState());
 }
 
 TEST_F(PatternBox, ControlsAndHostParametersFollowEachOther)
 {
     auto& box = editor->patternBox;
-    box.octavesSlider.setValue(3.0, juce::sendNotificationSync);
-    box.swingSlider.setValue(62.0, juce::sendNotificationSync);
+    box.octavesRow.slider.setValue(3.0, juce::sendNotificationSync);
+    box.swingRow.slider.setValue(62.0, juce::sendNotificationSync);
     click(box.latchToggle);
     EXPECT_EQ(settings().octaves->get(), 3);
     EXPECT_NEAR(settings().swing->get(), 62.0f, 1e-4f);
@@ -72,15 +72,15 @@ TEST_F(PatternBox, ControlsAndHostParametersFollowEachOther)
     EXPECT_TRUE(pumpUntil(
         [&]
         {
-            return box.octavesSlider.getValue() == 2.0 && box.swingSlider.getValue() == 75.0 &&
+            return box.octavesRow.slider.getValue() == 2.0 && box.swingRow.slider.getValue() == 75.0 &&
                    !box.latchToggle.getToggleState();
         }));
 
     // A new editor opens with the stored values.
     closeEditor();
     openEditor();
-    EXPECT_EQ(editor->patternBox.octavesSlider.getValue(), 2.0);
-    EXPECT_EQ(editor->patternBox.swingSlider.getValue(), 75.0);
+    EXPECT_EQ(editor->patternBox.octavesRow.slider.getValue(), 2.0);
+    EXPECT_EQ(editor->patternBox.swingRow.slider.getValue(), 75.0);
 }
 
 TEST_F(PatternBox, ALatchedChordOutlivesTheEditor)

@@ -40,7 +40,7 @@ TEST_F(PresetMenu, ChoosingAFactoryPresetSetsTheControlsAndShowsItsName)
     EXPECT_EQ(settings().speed->getCurrentChoiceName(), "1/16");
 
     // Moving a control marks the name; putting it back clears the mark.
-    auto& gate = editor->mainPanel.gateSlider;
+    auto& gate = editor->mainPanel.gateRow.slider;
     const auto before = gate.getValue();
     gate.setValue(150.0, juce::sendNotificationSync);
     EXPECT_TRUE(pumpUntil([&] { return header.presetLabel.getText() == "Down in Sixteenths *"; }));
@@ -81,7 +81,7 @@ TEST_F(PresetMenu, SavedPresetLoadsBackAndABadFileIsReportedInOneLine)
     EXPECT_EQ(header.errorLabel.getText(), "") << "a good load clears the error";
     EXPECT_EQ(header.presetLabel.getText(), "Lazy Swing");
     EXPECT_FLOAT_EQ(settings().gate->get(), 70.0f);
-    EXPECT_TRUE(pumpUntil([&] { return editor->mainPanel.gateSlider.getValue() == 70.0; }));
+    EXPECT_TRUE(pumpUntil([&] { return editor->mainPanel.gateRow.slider.getValue() == 70.0; }));
     EXPECT_FLOAT_EQ(settings().swing->get(), 66.0f);
 }
 

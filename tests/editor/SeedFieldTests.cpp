@@ -101,7 +101,10 @@ TEST_F(SeedField, EscapeDiscardsWhatWasTyped)
     field.showEditor();
     auto* typing = field.getCurrentTextEditor();
     ASSERT_NE(typing, nullptr);
-    typing->setText("abc", true);
+    // Without a display the field never has the keyboard focus, and the framework commits
+    // the text of any change message at once; typed with the focus, the text waits for
+    // Return or Escape.
+    typing->setText("abc", false);
     typing->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     ASSERT_TRUE(pumpUntil([&] { return field.getCurrentTextEditor() == nullptr; }));
     EXPECT_EQ(key(), startKey);

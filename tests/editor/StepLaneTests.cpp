@@ -146,3 +146,163 @@ TEST_F(StepLane, TheLitCellFollowsThePlayedStep)
     processor.setPlayHead(nullptr);
 }
 } // namespace noteweft
+
+namespace noteweft
+{
+namespace
+{
+/** Whether every pixel of the area has this colour. */
+bool allOf(const juce::Image& picture, juce::Rectangle<int> area, juce::Colour colour)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (picture.getPixelAt(x, y) != colour)
+                return false;
+    return true;
+}
+} // namespace
+
+TEST_F(StepLane, PlayRestAndTieAreDistinctShapesAtThreeToOne)
+{
+    auto& lane = editor->stepLane;
+    StepPattern pattern;
+    StepPatternText::readSteps("xx-~", pattern);
+    pattern.levels[1] = 1; // a play step dragged almost to nothing
+    settings().pattern.set(pattern);
+    pumpMessages();
+
+    // The editor as drawn, so the lane is seen on the background it has there.
+    const auto picture = snapshotOf(*editor);
+    const auto inEditor = [&](juce::Rectangle<int> area) { return editor->getLocalArea(&lane, area); };
+    const auto cellArea = [&](int index) { return inEditor(lane.cells[std::size_t(index)]->getBounds()); };
+    // The lane's background, above the cells.
+    const auto background = dominantColour(picture, cellArea(0).translated(0, -4).withHeight(3));
+    const auto standsOut = [&](juce::Rectangle<int> area, const char* mark)
+    {
+        const auto colour = dominantColour(picture, area);
+        EXPECT_GE(contrastRatio(colour, background), 3.0)
+            << mark << ": " << colour.toDisplayString(false) << " on " << background.toDisplayString(false);
+    };
+
+    // Play: a bar from the bottom, as high as the level; at 1 % still a bar, and empty above.
+    standsOut(cellArea(0).reduced(2), "play at 100 %");
+    standsOut(cellArea(1).withTop(cellArea(1).getBottom() - 2), "play at 1 %");
+    EXPECT_TRUE(allOf(picture, cellArea(1).withHeight(cellArea(1).getHeight() / 2), background));
+
+    // Rest: an empty outline.
+    const auto rest = cellArea(2);
+    standsOut(rest.withHeight(2), "rest's top edge");
+    standsOut(rest.withWidth(2), "rest's left edge");
+    EXPECT_TRUE(allOf(picture, rest.reduced(3), background)) << "a rest is empty";
+
+    // Tie: a bar across the middle, joined to the step before through the gap, and nothing
+    // at the top or the bottom.
+    const auto tie = cellArea(3);
+    const auto bar = tie.withSizeKeepingCentre(tie.getWidth(), 2);
+    standsOut(bar, "tie");
+    standsOut(bar.withX(cellArea(2).getRight()).withRight(tie.getX()), "tie's join");
+    EXPECT_TRUE(allOf(picture, tie.withHeight(tie.getHeight() / 4), background));
+    EXPECT_TRUE(allOf(picture, tie.withTop(tie.getBottom() - tie.getHeight() / 4), background));
+
+    // Numbers below the cells, and a mark at every fourth step.
+    for (int index : {0, 4, 9, 31})
+    {
+        SCOPED_TRACE(index);
+        EXPECT_GE(strongestContrast(picture, inEditor(lane.stepNumberArea(index)), background), 4.5)
+            << "number";
+    }
+    for (int index : {0, 4, 8, 28})
+        standsOut(inEditor(lane.groupMarkArea(index)), "group mark");
+    EXPECT_TRUE(allOf(picture, inEditor(lane.groupMarkArea(5)), background)) << "no mark within a group";
+}
+
+TEST_F(StepLane, TheLevelShowsAsANumberWhileDraggingAndInTheTooltip)
+{
+    auto& lane = editor->stepLane;
+    auto& cell = *lane.cells[6];
+    EXPECT_TRUE(cell.getTooltip().startsWith("Step 7: play, level 100 %")) << cell.getTooltip();
+
+    const juce::Point<float> middle(float(cell.getWidth()) / 2.0f, float(cell.getHeight()) / 2.0f);
+    const int down = cell.getHeight() / 3;
+    const juce::Point<float> lower(middle.x, middle.y + float(down));
+    const auto dragged = juce::String(100 - juce::roundToInt(float(down) * 100.0f / float(cell.getHeight())));
+    cell.mouseDown(mouseAt(cell, middle, middle));
+    cell.mouseDrag(mouseAt(cell, lower, middle));
+    EXPECT_EQ(lane.getDraggedCell(), 6);
+    const auto area = lane.levelNumberArea();
+    ASSERT_FALSE(area.isEmpty());
+    EXPECT_TRUE(lane.getLocalBounds().contains(area));
+    EXPECT_FALSE(area.intersects(cell.getBounds())) << "the number leaves the cell in view";
+    const auto picture = snapshotOf(*editor);
+    const auto number = editor->getLocalArea(&lane, area.reduced(3));
+    EXPECT_GE(strongestContrast(picture, number, dominantColour(picture, number)), 4.5);
+    EXPECT_TRUE(cell.getTooltip().startsWith("Step 7: play, level " + dragged + " %")) << cell.getTooltip();
+
+    cell.mouseUp(mouseAt(cell, lower, middle));
+    EXPECT_EQ(lane.getDraggedCell(), -1);
+    EXPECT_TRUE(lane.levelNumberArea().isEmpty());
+}
+
+TEST_F(StepLane, KeysMoveBetweenCellsCycleTheStepAndChangeItsLevel)
+{
+    auto& lane = editor->stepLane;
+    const auto press = [&](int key, juce::ModifierKeys modifiers = {})
+    { return lane.cells[std::size_t(lane.getCurrentCell())]->keyPressed(juce::KeyPress(key, modifiers, 0)); };
+    const auto kind = [&](int index) { return settings().pattern.get().kinds[std::size_t(index)]; };
+    const auto level = [&](int index) { return int(settings().pattern.get().levels[std::size_t(index)]); };
+
+    ASSERT_EQ(lane.getCurrentCell(), 0);
+    EXPECT_TRUE(press(juce::KeyPress::leftKey));
+    EXPECT_EQ(lane.getCurrentCell(), 0) << "the first cell is the end";
+    EXPECT_TRUE(press(juce::KeyPress::rightKey));
+    EXPECT_TRUE(press(juce::KeyPress::rightKey));
+    EXPECT_EQ(lane.getCurrentCell(), 2);
+
+    EXPECT_TRUE(press(juce::KeyPress::spaceKey));
+    EXPECT_EQ(kind(2), StepKind::rest);
+    EXPECT_TRUE(press(juce::KeyPress::spaceKey));
+    EXPECT_EQ(kind(2), StepKind::tie);
+    EXPECT_TRUE(press(juce::KeyPress::spaceKey));
+    EXPECT_EQ(kind(2), StepKind::play);
+
+    EXPECT_TRUE(press(juce::KeyPress::downKey));
+    EXPECT_EQ(level(2), 95);
+    EXPECT_TRUE(press(juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ(level(2), 94);
+    EXPECT_TRUE(press(juce::KeyPress::upKey));
+    EXPECT_TRUE(press(juce::KeyPress::upKey));
+    EXPECT_EQ(level(2), 100) << "no higher than 100 %";
+    EXPECT_EQ(level(1), 100) << "only the current cell changes";
+    EXPECT_FALSE(press(juce::KeyPress::tabKey)) << "Tab leaves the lane";
+
+    // Only the current cell is a Tab stop: the lane is one stop in the editor's order.
+    int stops = 0;
+    for (const auto& cell : lane.cells)
+        stops += cell->getWantsKeyboardFocus() ? 1 : 0;
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(lane.cells[2]->getWantsKeyboardFocus());
+}
+
+TEST_F(EditorOnDesktop, TabReachesTheStepLaneAndArrowsMoveTheFocus)
+{
+    showEditorWindow();
+    auto& lane = editor->stepLane;
+    lane.lengthSlider.grabKeyboardFocus();
+    ASSERT_TRUE(pumpUntil([&] { return lane.lengthSlider.hasKeyboardFocus(false); }));
+    // Tab (the focus moved to the next control) passes the length's value box, then the cell.
+    for (int tabs = 0; tabs < 3 && !lane.cells[0]->hasKeyboardFocus(false); ++tabs)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_TRUE(focused == &lane.lengthSlider || lane.lengthSlider.isParentOf(focused));
+        focused->moveKeyboardFocusToSibling(true);
+        pumpMessages();
+    }
+    EXPECT_TRUE(lane.cells[0]->hasKeyboardFocus(false));
+
+    lane.cells[0]->keyPressed(juce::KeyPress(juce::KeyPress::rightKey));
+    EXPECT_TRUE(pumpUntil([&] { return lane.cells[1]->hasKeyboardFocus(false); }));
+    lane.cells[1]->moveKeyboardFocusToSibling(true);
+    EXPECT_TRUE(pumpUntil([&] { return !lane.isParentOf(juce::Component::getCurrentlyFocusedComponent()); }))
+        << "the next Tab leaves the lane";
+}
+} // namespace noteweft

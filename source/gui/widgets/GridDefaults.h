@@ -17,14 +17,4 @@ inline juce::Grid makeGrid()
     grid.autoFlow = juce::Grid::AutoFlow::row;
     return grid;
 }
-
-/** Adds two buttons of one size to the next two cells so that they meet at the line between
-    the cells, as one two-segment strip (the first is pushed to the end of its cell). */
-inline void addButtonPair(juce::Grid& grid, juce::Button& first, juce::Button& second, float width,
-                          float height)
-{
-    grid.items.add(juce::GridItem(first).withWidth(width).withHeight(height).withJustifySelf(
-        juce::GridItem::JustifySelf::end));
-    grid.items.add(juce::GridItem(second).withWidth(width).withHeight(height));
-}
 } // namespace quillmark

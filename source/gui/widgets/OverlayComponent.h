@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
+
 /** A stack of components of which exactly one is visible and fills the overlay.
 
     The overlay does not own the components: the owner keeps them as members and hands
@@ -10,6 +12,12 @@ template <typename T> class OverlayComponent : public juce::Component
 {
 public:
     OverlayComponent() = default;
+    /** Adds the components in this order, as add() does. */
+    OverlayComponent(std::initializer_list<T*> stacked)
+    {
+        for (auto* component : stacked)
+            add(*component);
+    }
     ~OverlayComponent() override = default;
 
     void add(T& component)
