@@ -2,6 +2,7 @@
 
 #include "ScriptedPlayHead.h"
 #include "TempoMap.h"
+#include "engine/ArpeggiatorEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -54,6 +55,7 @@ struct RenderSettings
     int blockSize = 512;
     double tailSeconds = 2.0;
     std::optional<double> constantBpm;
+    int maximumEventsPerBlock = ArpeggiatorEngine::maximumEventsPerBlock; // what the plug-in's blocks carry
 };
 
 struct RenderResult
@@ -67,6 +69,11 @@ struct RenderResult
     // not come out as they went in (the same bytes at the same tick of the output).
     int otherMessagesIn = 0;
     int otherMessagesMissing = 0;
+    // Input events beyond what their block carries (notes included), and the block that
+    // received the most, by the tick it starts at.
+    int eventsNotCarried = 0;
+    int mostEventsInABlock = 0;
+    double fullestBlockTick = 0.0;
     double seconds = 0.0; // the length played, tail included
     std::int64_t samples = 0;
     std::vector<NoteSpan> inputNotes;
@@ -74,8 +81,12 @@ struct RenderResult
     double endTick = 0.0;
 };
 
-/** Reads a Standard MIDI File with ticks per quarter note. On failure returns nothing and
-    sets `error` to a one-line reason. */
+/** The longest a file may play: a render plays every block of it, however empty. */
+constexpr double longestInputSeconds = 24.0 * 60.0 * 60.0;
+
+/** Reads a Standard MIDI File with ticks per quarter note, its events exactly as the file has
+    them, of at most `longestInputSeconds`. On failure returns nothing and sets `error` to a
+    one-line reason. */
 std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
                                            std::optional<double> constantBpm, juce::String& error);
 
