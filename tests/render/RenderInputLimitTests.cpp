@@ -1,6 +1,8 @@
 // noteweft-render on files at the edges of what it can play: lengths beyond a day, tempos so
 // fast that the piano roll would be millions of pixels wide, more events at one moment than a
 // block carries, headers that count no time, and a standard output that cannot be written.
+#include "PluginSettings.h"
+#include "RenderPlugin.h"
 #include "RenderRun.h"
 
 #include <gtest/gtest.h>
@@ -158,5 +160,26 @@ TEST_F(RenderTest, AFailedWriteToStandardOutputFailsTheRun)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.output.endsWith("cannot write standard output: Bad file descriptor\n")) << run.output;
     }
+}
+
+TEST(RenderMidi, AnOutputPastTheLimitStopsTheRenderWithItsReason)
+{
+    // A chord held for about a minute, arpeggiated in eighths: about 500 events out, where 100
+    // may be.
+    juce::String error;
+    const auto input = readRenderInput(
+        rawMidiFile(480, {0x00, 0x90, 60, 100, 0x00, 0x90, 64, 100, 0x83, 0xe1, 0x00, 0x80, 60, 0}),
+        std::nullopt, error);
+    ASSERT_TRUE(input.has_value()) << error;
+    auto plugin = RenderPlugin::createBuiltIn();
+    PluginSettings::startFromDefaults(*plugin);
+    RenderSettings settings;
+    settings.maximumEventsOut = 100;
+    plugin->prepare(settings.sampleRate, settings.blockSize);
+
+    const auto result = renderMidi(*input, settings, *plugin);
+    EXPECT_EQ(result.failure, "the plug-in played more than 100 events in the first 0 h 0 min 12 s; a render "
+                              "writes at most 100");
+    EXPECT_TRUE(result.midiFile.isEmpty());
 }
 } // namespace noteweft

@@ -366,6 +366,15 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
             otherMessagesReceived.resize(otherMessagesReceivedBefore);
         }
 
+        if (output.size() > static_cast<std::size_t>(settings.maximumEventsOut))
+        {
+            result.failure = "the plug-in played more than " + juce::String(settings.maximumEventsOut) +
+                             " events in the first " +
+                             durationText(static_cast<double>(start + length) / settings.sampleRate) +
+                             "; a render writes at most " + juce::String(settings.maximumEventsOut);
+            return result;
+        }
+
         if (progress && blocks++ % progressInterval == 0)
             progress(static_cast<double>(start) / static_cast<double>(playingEnd));
         if (!playing)

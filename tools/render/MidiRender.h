@@ -56,10 +56,13 @@ struct RenderSettings
     double tailSeconds = 2.0;
     std::optional<double> constantBpm;
     int maximumEventsPerBlock = ArpeggiatorEngine::maximumEventsPerBlock; // what the plug-in's blocks carry
+    // Where a render stops: at a tempo fast enough, a day of music fills any memory.
+    int maximumEventsOut = 8'000'000;
 };
 
 struct RenderResult
 {
+    juce::String failure;       // why the render stopped without a file, or nothing
     juce::MemoryBlock midiFile; // the output Standard MIDI File
     int eventsIn = 0;
     int notesIn = 0;
@@ -93,7 +96,8 @@ std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
 /** Plays the input through the processor, block by block with the transport playing until
     the file's end plus the tail, then a block of one sample with the transport stopped (which
     ends the notes still sounding, on the stop's tick), and writes
-    what came out into a MIDI file at the input's resolution with the same tempo map.
+    what came out into a MIDI file at the input's resolution with the same tempo map. A
+    render whose output passes `maximumEventsOut` stops there with a `failure`.
     `progress` (may be empty) receives the fraction done now and then. */
 RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings, BlockProcessor& processor,
                         const std::function<void(double)>& progress = {});

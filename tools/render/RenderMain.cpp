@@ -381,6 +381,8 @@ int run(int argc, char** argv)
     if (const auto problem = checkTargets(*options); problem.isNotEmpty())
         return fail(problem);
     const auto rendered = render(*plan);
+    if (rendered.result.failure.isNotEmpty())
+        return fail(rendered.result.failure);
     if (!writeFiles(*plan, rendered, files, error))
         return fail(error);
     reportEventsNotCarried(rendered.result);
