@@ -33,16 +33,7 @@ juce::MemoryBlock threeMinuteFile()
             notes.addEvent(juce::MidiMessage::noteOff(1, note), (b + 1) * bar);
         }
     notes.sort();
-
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote(ticksPerQuarter);
-    file.addTrack(conductor);
-    file.addTrack(notes);
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream stream(bytes, false);
-    file.writeTo(stream, 1);
-    stream.flush();
-    return bytes;
+    return standardMidiFile({conductor, notes}, ticksPerQuarter);
 }
 
 /** `count` note-ons at tick 0 (over the 16 channels and 80 keys) and their note-offs at the
@@ -57,14 +48,7 @@ juce::MemoryBlock notesAtOneTickFile(int count)
         notes.addEvent(juce::MidiMessage::noteOff(1 + i % 16, 24 + i / 16 % 80), 2.0 * ticksPerQuarter);
     }
     notes.sort();
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote(ticksPerQuarter);
-    file.addTrack(notes);
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream stream(bytes, false);
-    file.writeTo(stream, 0);
-    stream.flush();
-    return bytes;
+    return standardMidiFile({notes}, ticksPerQuarter, 0);
 }
 
 class PluginProcessorForBench final : public BlockProcessor

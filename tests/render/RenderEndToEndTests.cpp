@@ -1,5 +1,6 @@
 // Runs the built noteweft-render on small MIDI files and checks the files it writes: the
 // notes each note order plays, the tempo map, reproducibility, saved states and errors.
+#include "MidiRender.h"
 #include "RenderOptions.h"
 #include "RenderRun.h"
 #include "plugin/SettingList.h"
@@ -26,19 +27,6 @@ constexpr int ticksPerQuarter = 480;
 constexpr int eighth = ticksPerQuarter / 2;
 constexpr int bar = 4 * ticksPerQuarter;
 const std::vector<int> cMajor{60, 64, 67};
-
-juce::MemoryBlock standardMidiFile(const std::vector<juce::MidiMessageSequence>& tracks, int format = 1)
-{
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote(ticksPerQuarter);
-    for (const auto& track : tracks)
-        file.addTrack(track);
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream stream(bytes, false);
-    file.writeTo(stream, format);
-    stream.flush();
-    return bytes;
-}
 
 struct Tempo
 {
@@ -337,7 +325,7 @@ TEST_F(RenderTest, BarStepsFallOnTheBarLinesOfEveryMetre)
         chord.addEvent(juce::MidiMessage::noteOff(1, note), tick);
     }
     chord.sort();
-    const auto input = write("metres.mid", standardMidiFile({conductor, chord}));
+    const auto input = write("metres.mid", standardMidiFile({conductor, chord}, ticksPerQuarter));
 
     // Through the VST3 and the LV2 bundle as well: JUCE's LV2 hosting passes the position and
     // the bar line in beats of the metre (eighths in 7/8), and the wrapper reads them back.
@@ -527,7 +515,7 @@ TEST_F(RenderTest, ErrorsGiveOneLineAndWriteNothing)
     juce::MidiMessageSequence song;
     song.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
     song.addEvent(juce::MidiMessage::noteOff(1, 60), bar);
-    const auto formatTwo = write("songs.mid", standardMidiFile({song, song}, 2));
+    const auto formatTwo = write("songs.mid", standardMidiFile({song, song}, ticksPerQuarter, 2));
 
     const auto output = path("out.mid");
     const auto png = path("out.png");
@@ -731,7 +719,7 @@ juce::MemoryBlock controllerFile()
     const juce::uint8 sysex[] = {0x7d, 0x01, 0x02};
     track.addEvent(juce::MidiMessage::createSysExMessage(sysex, 3), 1234);
     track.sort();
-    return standardMidiFile({conductor, track});
+    return standardMidiFile({conductor, track}, ticksPerQuarter);
 }
 
 TEST_F(RenderTest, ControllersAndPedalsComeOutCompleteAtTheirTicks)

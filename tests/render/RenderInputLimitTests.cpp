@@ -1,6 +1,7 @@
 // noteweft-render on files at the edges of what it can play: lengths beyond a day, tempos so
 // fast that the piano roll would be millions of pixels wide, more events at one moment than a
 // block carries, headers that count no time, and a standard output that cannot be written.
+#include "MidiRender.h"
 #include "PluginSettings.h"
 #include "RenderPlugin.h"
 #include "RenderRun.h"
@@ -42,14 +43,7 @@ juce::MemoryBlock fileOf(const std::vector<juce::MidiMessage>& messages, double 
     for (const auto& message : messages)
         track.addEvent(message, message.getTimeStamp());
     track.addEvent(juce::MidiMessage::endOfTrack(), endTick);
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote(480);
-    file.addTrack(track);
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream stream(bytes, false);
-    file.writeTo(stream, 0);
-    stream.flush();
-    return bytes;
+    return standardMidiFile({track}, 480, 0);
 }
 
 juce::String oneLine(const Run& run)

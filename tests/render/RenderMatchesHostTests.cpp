@@ -1,6 +1,7 @@
 // noteweft-render hands the plug-in the events of the file exactly as a host playing the file
 // would: the notes of a render are the notes the same events give through the plug-in host.
 #include "HostedPlugin.h"
+#include "MidiRender.h"
 #include "PluginSettings.h"
 #include "RenderPlugin.h"
 #include "RenderRun.h"
@@ -24,15 +25,7 @@ TEST_F(RenderTest, AKeyStruckAgainBeforeItsNoteOffPlaysAsThroughAHost)
     track.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), ticksPerQuarter);
     track.addEvent(juce::MidiMessage::noteOff(1, 60), 2 * ticksPerQuarter);
     track.addEvent(juce::MidiMessage::endOfTrack(), endTick);
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote(ticksPerQuarter);
-    file.addTrack(track);
-    juce::MemoryBlock bytes;
-    {
-        juce::MemoryOutputStream stream(bytes, false);
-        file.writeTo(stream, 0);
-    }
-    const auto input = write("restruck.mid", bytes);
+    const auto input = write("restruck.mid", standardMidiFile({track}, ticksPerQuarter, 0));
 
     // Without a tail the transport stops one sample after the file's end.
     std::vector<double> renderedStarts;

@@ -16,18 +16,24 @@ struct Run
     juce::String output; // stdout, or stderr when the run was asked for errors
 };
 
-inline Run runRender(const juce::StringArray& arguments, bool readErrors = false)
+/** A command's exit code and what it printed on the streams asked for. */
+inline Run runCommand(const juce::StringArray& command, int streams)
 {
-    juce::StringArray command{NOTEWEFT_RENDER_PROGRAM};
-    command.addArray(arguments);
     juce::ChildProcess process;
-    if (!process.start(command, readErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
+    if (!process.start(command, streams))
         return {};
     Run run;
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish(60000);
     run.exitCode = static_cast<int>(process.getExitCode());
     return run;
+}
+
+inline Run runRender(const juce::StringArray& arguments, bool readErrors = false)
+{
+    juce::StringArray command{NOTEWEFT_RENDER_PROGRAM};
+    command.addArray(arguments);
+    return runCommand(command, readErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut);
 }
 
 /** Runs the program and returns standard output as bytes (the MIDI file of -o -). */
@@ -51,14 +57,7 @@ inline juce::MemoryBlock runRenderForBytes(const juce::StringArray& arguments, i
 /** A shell command's exit code and what it printed (both streams). */
 inline Run runShell(const juce::StringArray& command)
 {
-    juce::ChildProcess process;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    Run run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    run.exitCode = static_cast<int>(process.getExitCode());
-    return run;
+    return runCommand(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
 }
 
 struct PlayedNote

@@ -241,6 +241,20 @@ std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
     return input;
 }
 
+juce::MemoryBlock standardMidiFile(const std::vector<juce::MidiMessageSequence>& tracks,
+                                   int ticksPerQuarterNote, int format)
+{
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote(ticksPerQuarterNote);
+    for (const auto& track : tracks)
+        file.addTrack(track);
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream stream(bytes, false);
+    file.writeTo(stream, format);
+    stream.flush();
+    return bytes;
+}
+
 std::vector<NoteSpan> collectNoteSpans(const std::vector<RenderInput::Event>& events, double endTick)
 {
     std::vector<NoteSpan> spans;

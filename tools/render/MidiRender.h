@@ -102,6 +102,10 @@ std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
 RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings, BlockProcessor& processor,
                         const std::function<void(double)>& progress = {});
 
+/** A Standard MIDI File of the given format holding the tracks, as bytes. */
+juce::MemoryBlock standardMidiFile(const std::vector<juce::MidiMessageSequence>& tracks,
+                                   int ticksPerQuarterNote, int format = 1);
+
 /** Pairs note-ons with their note-offs (per channel and note) into spans; a note still
     sounding at `endTick` ends there. */
 std::vector<NoteSpan> collectNoteSpans(const std::vector<RenderInput::Event>& events, double endTick);
