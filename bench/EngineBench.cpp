@@ -215,6 +215,59 @@ void denseBlockWrite(benchmark::State& state)
 }
 BENCHMARK(denseBlockWrite)->Arg(0)->Arg(1);
 
+/** A block of `count` controllers spread over `blockSize` samples in time order, as a host
+    hands them over. */
+juce::MidiBuffer controllerBlock(int count, int blockSize)
+{
+    juce::MidiBuffer block;
+    OrderedMidiWriter writer;
+    writer.begin(block);
+    for (int i = 0; i < count; ++i)
+    {
+        const std::uint8_t controller[3]{0xB0, 1, std::uint8_t(i % 128)};
+        writer.write(controller, int(std::int64_t(i) * blockSize / count));
+    }
+    return block;
+}
+
+/** Baseline for the next: filling an 8192-sample block's buffer with state.range(0)
+    controllers (a copy of their bytes), as the host does before every block. */
+void fillMessageBlock(benchmark::State& state)
+{
+    const auto block = controllerBlock(int(state.range(0)), 8192);
+    juce::MidiBuffer midi;
+    midi.ensureSize(std::size_t(block.data.size()));
+    for (auto _ : state)
+    {
+        midi.clear();
+        midi.data.addArray(block.data);
+        benchmark::DoNotOptimize(midi.data.begin());
+    }
+}
+BENCHMARK(fillMessageBlock)->Arg(2000)->Arg(32000);
+
+/** The same fill and processMidi passing the controllers through, nothing held: above 2048
+    the block carries the first 2048. The time per message must not grow with their number. */
+void passThroughManyMessages(benchmark::State& state)
+{
+    const auto block = controllerBlock(int(state.range(0)), 8192);
+    ArpeggiatorEngine engine;
+    testhost::ScriptedPlayHead playHead{testhost::TransportState::playingAt(0, 48000.0, 140.0)};
+    EngineSettings settings;
+    engine.prepare(48000.0, 8192);
+    juce::MidiBuffer midi;
+    midi.ensureSize(std::size_t(block.data.size()));
+    for (auto _ : state)
+    {
+        midi.clear();
+        midi.data.addArray(block.data);
+        engine.processMidi(8192, midi, &playHead, settings);
+        playHead.state.advance(8192, 48000.0);
+        benchmark::DoNotOptimize(midi.data.begin());
+    }
+}
+BENCHMARK(passThroughManyMessages)->Arg(2000)->Arg(32000);
+
 // Baseline for the block figures: copying a block's MIDI through a second buffer, the least
 // any MIDI plug-in does.
 void passThroughBlock(benchmark::State& state)

@@ -33,16 +33,22 @@ juce::MemoryBlock threeMinuteFile()
             notes.addEvent(juce::MidiMessage::noteOff(1, note), (b + 1) * bar);
         }
     notes.sort();
+    return standardMidiFile({conductor, notes}, ticksPerQuarter);
+}
 
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote(ticksPerQuarter);
-    file.addTrack(conductor);
-    file.addTrack(notes);
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream stream(bytes, false);
-    file.writeTo(stream, 1);
-    stream.flush();
-    return bytes;
+/** `count` note-ons at tick 0 (over the 16 channels and 80 keys) and their note-offs at the
+    second quarter note: far more than a block carries, all at one moment. */
+juce::MemoryBlock notesAtOneTickFile(int count)
+{
+    juce::MidiMessageSequence notes;
+    for (int i = 0; i < count; ++i)
+    {
+        notes.addEvent(juce::MidiMessage::noteOn(1 + i % 16, 24 + i / 16 % 80, static_cast<juce::uint8>(90)),
+                       0.0);
+        notes.addEvent(juce::MidiMessage::noteOff(1 + i % 16, 24 + i / 16 % 80), 2.0 * ticksPerQuarter);
+    }
+    notes.sort();
+    return standardMidiFile({notes}, ticksPerQuarter, 0);
 }
 
 class PluginProcessorForBench final : public BlockProcessor
@@ -121,6 +127,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    std::vector<std::pair<int, RenderInput>> denseInputs;
+    for (const int count : {10000, 40000})
+        if (auto dense = readRenderInput(notesAtOneTickFile(count), std::nullopt, error))
+            denseInputs.emplace_back(count, std::move(*dense));
+
     PluginProcessorForBench throughPlugin(*host);
     NoProcessing withoutPlugin;
     benchmark::RegisterBenchmark("RenderThreeMinutes/NoteweftVST3", [&](benchmark::State& s)
@@ -129,6 +140,19 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("RenderThreeMinutes/NoPlugin", [&](benchmark::State& s)
                                  { renderBenchmark(s, *input, withoutPlugin, nullptr); })
         ->Unit(benchmark::kMillisecond);
+
+    // The render's time must grow with the number of events, not with its square.
+    for (const auto& [count, dense] : denseInputs)
+    {
+        benchmark::RegisterBenchmark(("RenderNotesAtOneTick/NoteweftVST3/" + std::to_string(count)).c_str(),
+                                     [&, &denseInput = dense](benchmark::State& s)
+                                     { renderBenchmark(s, denseInput, throughPlugin, host.get()); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RenderNotesAtOneTick/NoPlugin/" + std::to_string(count)).c_str(),
+                                     [&, &denseInput = dense](benchmark::State& s)
+                                     { renderBenchmark(s, denseInput, withoutPlugin, nullptr); })
+            ->Unit(benchmark::kMillisecond);
+    }
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -222,9 +222,11 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples,
     // planned; which note-offs find their key held (and so leave the stream) is decided on a
     // copy of the counts, which the planning then follows event by event.
     passThrough.clear();
+    passThroughWriter.begin(passThrough);
     keyEvents.clear();
     KeyPressCounts counts = keyCounts;
     int passedThrough = 0;
+    int copied = 0; // a block carries no more than this many, so no more are copied
     for (const auto event : midi)
     {
         const std::uint8_t* bytes = event.data;
@@ -250,7 +252,8 @@ void ArpeggiatorEngine::readIncomingMidi(juce::MidiBuffer& midi, int numSamples,
                 {std::max(0, event.samplePosition), bytes[1], isPress, isPress ? int(bytes[2]) : 0});
             continue;
         }
-        passThrough.addEvent(bytes, size, event.samplePosition);
+        if (copied < maximumEventsPerBlock && passThroughWriter.write(bytes, size, event.samplePosition))
+            ++copied;
         ++passedThrough;
     }
 

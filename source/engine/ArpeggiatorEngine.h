@@ -52,13 +52,14 @@ public:
         wait at a time. A note whose note-off cannot be queued is not sent at all. */
     static constexpr int pendingNoteOffCapacity = 256;
 
-    /** Room reserved in the MIDI buffers so that steady-state blocks do not allocate. */
-    static constexpr int midiBufferReserveBytes = 8192;
-
     /** The most events a block's output holds, passed-through messages included. JUCE's VST3
         wrapper hands at most this many to the host and silently drops the rest, so a block
         that would hold more leaves out note-ons, never a note-off. */
     static constexpr int maximumEventsPerBlock = 2048;
+
+    /** Room reserved in the MIDI buffers so that blocks do not allocate: a full block of
+        three-byte messages. */
+    static constexpr int midiBufferReserveBytes = maximumEventsPerBlock * OrderedMidiWriter::recordBytes(3);
 
     /** Key events of one block, applied at their samples; more pass through unread. */
     static constexpr int keyEventCapacity = 2048;
@@ -177,7 +178,8 @@ private:
 
     std::int64_t samplesProcessed = 0;
     juce::MidiBuffer passThrough;
-    OrderedMidiWriter output; // the block's own events, after the pass-through ones
+    OrderedMidiWriter passThroughWriter; // appends, as the host's buffer comes in time order
+    OrderedMidiWriter output;            // the block's own events, after the pass-through ones
 
     // One object per algorithm, made with the engine (off the audio thread); selection only
     // switches currentAlgorithm between them and starts the chosen one afresh.

@@ -3,6 +3,7 @@
 // malloc and realloc, glibc's malloc family too), so it is a test executable of its own.
 
 #include "ScriptedPlayHead.h"
+#include "engine/OrderedMidiWriter.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/StateDocument.h"
 
@@ -257,6 +258,47 @@ TEST(EngineAllocation, NoBlockAllocates)
     for (std::size_t i = 0; i < noteOnsPerSelection.size(); ++i)
         EXPECT_GT(noteOnsPerSelection[i], 0)
             << "selection " << i << ", algorithm " << selections[i].algorithm;
+}
+
+TEST(EngineAllocation, ManyMessagesPassingThroughAllocateNothing)
+{
+    PluginProcessor processor;
+    testhost::ScriptedPlayHead playHead{testhost::TransportState::playingAt(0, 48000.0, 140.0)};
+    processor.setPlayHead(&playHead);
+    processor.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> audio(2, 512);
+    juce::MidiBuffer midi;
+
+    // More controllers than a block carries, then fewer, then more again, with a chord held
+    // so that the blocks have notes of their own to fit in.
+    int block = 0;
+    for (const int controllers : {32000, 2000, 32000})
+    {
+        SCOPED_TRACE(controllers);
+        midi.clear();
+        OrderedMidiWriter writer; // the host's buffer, filled in time order without quadratic cost
+        writer.begin(midi);
+        if (block == 0)
+            for (const std::uint8_t note : {60, 64, 67})
+            {
+                const std::uint8_t noteOn[3]{0x90, note, 100};
+                writer.write(noteOn, 0);
+            }
+        for (int i = 0; i < controllers; ++i)
+        {
+            const std::uint8_t controller[3]{0xB0, 1, std::uint8_t(i % 128)};
+            writer.write(controller, int(std::int64_t(i) * 512 / controllers));
+        }
+
+        allocations = 0;
+        counting = true;
+        processor.processBlock(audio, midi);
+        counting = false;
+        EXPECT_EQ(allocations, 0);
+        EXPECT_LE(midi.getNumEvents(), ArpeggiatorEngine::maximumEventsPerBlock);
+        playHead.state.advance(512, 48000.0);
+        ++block;
+    }
 }
 
 TEST(EngineAllocation, TheCounterSeesAllocations)

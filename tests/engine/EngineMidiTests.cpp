@@ -40,6 +40,24 @@ TEST(EngineMidi, OtherMessagesPassThroughAtTheirPositions)
     EXPECT_EQ(rig.engine.getHeldNotes().size(), 2);
 }
 
+TEST(EngineMidi, OfMoreMessagesThanABlockCarriesTheFirstPassInTheirOrder)
+{
+    // Controllers and system exclusives, several at a sample: the block carries 2,048 events.
+    EngineRig rig;
+    std::vector<MidiEvent> sent;
+    for (int i = 0; i < 10000; ++i)
+    {
+        const auto value = std::uint8_t(i % 128);
+        sent.push_back(i % 3 == 0 ? MidiEvent{i / 3, {0xF0, 0x7D, value, 0xF7}}
+                                  : MidiEvent{i / 3, {0xB0, std::uint8_t(i % 120), value}});
+        rig.send(sent.back().sample, sent.back().bytes);
+    }
+    rig.runUntil(8192, 8192);
+
+    sent.resize(std::size_t(ArpeggiatorEngine::maximumEventsPerBlock));
+    EXPECT_EQ(rig.output, sent);
+}
+
 TEST(EngineMidi, TheChordIsTakenOutAndPlayedOnChannelOne)
 {
     EngineRig rig;

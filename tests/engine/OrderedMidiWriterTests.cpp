@@ -72,4 +72,33 @@ TEST(OrderedMidiWriter, BuildsTheSameBufferAsAddEvent)
         EXPECT_EQ(rawBytes(written), rawBytes(expected)) << testCase.name;
     }
 }
+
+// Messages of every length, given with more or fewer bytes than they hold, go in as addEvent
+// puts them: cut at their own end, or left out when the bytes begin no message.
+TEST(OrderedMidiWriter, KeepsOfEachMessageWhatAddEventKeeps)
+{
+    const std::vector<std::pair<int, std::vector<std::uint8_t>>> messages{
+        {0, {0xB0, 7, 100}},
+        {0, {0xF0, 0x7D, 1, 2, 0xF7, 0x90, 60}}, // system exclusive, then bytes beyond its end
+        {3, {0xF0, 0x7D, 1, 2}},                 // system exclusive without its end byte
+        {3, {0xFF, 0x03, 0x02, 'a', 'b', 'c'}},  // meta event, one byte more than it declares
+        {3, {0xFF}},
+        {7, {0x90, 60, 100, 55}}, // a note-on with a byte too many
+        {7, {0xC1, 5}},           // a program change: two bytes
+        {7, {0xE0, 1}},           // pitch bend cut short
+        {9, {0x40, 1, 2}},        // no status byte: nothing
+        {2, {0xD0, 0x40}},        // earlier than the ones before
+        {9, {0xF8}},
+    };
+    auto expected = bufferWith({{5, {0xB0, 1, 1}}});
+    auto written = bufferWith({{5, {0xB0, 1, 1}}});
+    OrderedMidiWriter writer;
+    writer.begin(written);
+    for (const auto& [sample, bytes] : messages)
+    {
+        expected.addEvent(bytes.data(), int(bytes.size()), sample);
+        EXPECT_EQ(writer.write(bytes.data(), int(bytes.size()), sample), bytes[0] >= 0x80);
+    }
+    EXPECT_EQ(rawBytes(written), rawBytes(expected));
+}
 } // namespace noteweft

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace noteweft
@@ -124,6 +125,43 @@ TEST(PianoRoll, NarrowBarsAreNumberedEverySoOftenWithoutCollisions)
         // The widest number fits its box: ink stops before the next one starts.
         EXPECT_TRUE(hasInk(image, number.area));
     }
+}
+
+TEST(PianoRoll, AVeryLongRenderIsSqueezedIntoTheWidestPicture)
+{
+    // Four million quarter notes (the usual scale would make them 16 million pixels wide):
+    // 250,000 bars of 4/4, then 3/8.
+    constexpr double changeTick = 1.0e6;
+    const TempoMap tempoMap(1, {}, {{0, 4, 4}, {changeTick, 3, 8}});
+    const auto result = renderOf({{0, 10, 60, 90}}, 4.0e6);
+    const auto layout = PianoRoll::layOut(result, tempoMap);
+    const auto image = PianoRoll::draw(result, tempoMap, "caption");
+
+    EXPECT_TRUE(layout.squeezed);
+    EXPECT_EQ(layout.width, 16384);
+    EXPECT_EQ(image.getWidth(), 16384);
+    // A bar line for every pixel at most, in order.
+    EXPECT_LE(layout.barLines.size(), std::size_t(layout.roll.getWidth()) + 2);
+    EXPECT_TRUE(std::is_sorted(layout.barLines.begin(), layout.barLines.end()));
+    // Each number stands at its own bar's line.
+    ASSERT_GE(layout.barNumbers.size(), 10u);
+    EXPECT_EQ(layout.barNumbers.front().text, "1");
+    for (const auto& number : layout.barNumbers)
+    {
+        SCOPED_TRACE(number.text);
+        const auto bar = number.text.getLargeIntValue();
+        const double fourFourBars = changeTick / 4.0;
+        const double tick =
+            bar <= fourFourBars ? (bar - 1) * 4.0 : changeTick + (bar - 1 - fourFourBars) * 1.5;
+        EXPECT_NEAR(number.area.getX() - 2, layout.xAtTick(tick), 1.0);
+        EXPECT_FALSE(overlapsAny(number, layout.barNumbers));
+        EXPECT_TRUE(image.getBounds().contains(number.area));
+    }
+
+    // A render that fits keeps the usual scale.
+    EXPECT_FALSE(
+        PianoRoll::layOut(renderOf({}, 4.0 * ticksPerQuarter * 300), TempoMap(ticksPerQuarter, {}, {}))
+            .squeezed);
 }
 
 TEST(PianoRoll, TheVelocityLegendShowsTheShadesOfTheNotes)

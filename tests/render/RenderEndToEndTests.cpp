@@ -1,7 +1,9 @@
 // Runs the built noteweft-render on small MIDI files and checks the files it writes: the
 // notes each note order plays, the tempo map, reproducibility, saved states and errors.
+#include "MidiRender.h"
 #include "NestedDocument.h"
 #include "RenderOptions.h"
+#include "RenderRun.h"
 #include "plugin/SettingList.h"
 
 #include <gtest/gtest.h>
@@ -26,70 +28,6 @@ constexpr int ticksPerQuarter = 480;
 constexpr int eighth = ticksPerQuarter / 2;
 constexpr int bar = 4 * ticksPerQuarter;
 const std::vector<int> cMajor{60, 64, 67};
-
-struct Run
-{
-    int exitCode = -1;
-    juce::String output; // stdout, or stderr when the run was asked for errors
-};
-
-Run runRender(const juce::StringArray& arguments, bool readErrors = false)
-{
-    juce::StringArray command{NOTEWEFT_RENDER_PROGRAM};
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    if (!process.start(command, readErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
-        return {};
-    Run run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    run.exitCode = static_cast<int>(process.getExitCode());
-    return run;
-}
-
-/** Runs the program and returns standard output as bytes (the MIDI file of -o -). */
-juce::MemoryBlock runRenderForBytes(const juce::StringArray& arguments, int& exitCode)
-{
-    juce::StringArray command{NOTEWEFT_RENDER_PROGRAM};
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    juce::MemoryBlock bytes;
-    exitCode = -1;
-    if (!process.start(command, juce::ChildProcess::wantStdOut))
-        return bytes;
-    char buffer[4096];
-    for (int read; (read = process.readProcessOutput(buffer, sizeof(buffer))) > 0;)
-        bytes.append(buffer, static_cast<std::size_t>(read));
-    process.waitForProcessToFinish(60000);
-    exitCode = static_cast<int>(process.getExitCode());
-    return bytes;
-}
-
-/** A shell command's exit code and what it printed (both streams). */
-Run runShell(const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    Run run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    run.exitCode = static_cast<int>(process.getExitCode());
-    return run;
-}
-
-juce::MemoryBlock standardMidiFile(const std::vector<juce::MidiMessageSequence>& tracks, int format = 1)
-{
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote(ticksPerQuarter);
-    for (const auto& track : tracks)
-        file.addTrack(track);
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream stream(bytes, false);
-    file.writeTo(stream, format);
-    stream.flush();
-    return bytes;
-}
 
 struct Tempo
 {
@@ -129,39 +67,6 @@ juce::MemoryBlock chordFile(const std::vector<std::pair<int, std::vector<int>>>&
     file.writeTo(stream, 1);
     stream.flush();
     return bytes;
-}
-
-struct PlayedNote
-{
-    double tick;
-    int note;
-    int velocity;
-    double length;
-};
-
-std::vector<PlayedNote> notesIn(const juce::File& midiFile, juce::MidiFile* fileOut = nullptr)
-{
-    juce::MidiFile file;
-    juce::FileInputStream stream(midiFile);
-    EXPECT_TRUE(stream.openedOk() && file.readFrom(stream)) << midiFile.getFullPathName();
-    std::vector<PlayedNote> notes;
-    for (int t = 0; t < file.getNumTracks(); ++t)
-    {
-        const auto& track = *file.getTrack(t);
-        for (int i = 0; i < track.getNumEvents(); ++i)
-        {
-            const auto& m = track.getEventPointer(i)->message;
-            if (m.isNoteOn())
-            {
-                const double end = track.getTimeOfMatchingKeyUp(i);
-                notes.push_back(
-                    {m.getTimeStamp(), m.getNoteNumber(), m.getVelocity(), end - m.getTimeStamp()});
-            }
-        }
-    }
-    if (fileOut != nullptr)
-        *fileOut = file;
-    return notes;
 }
 
 /** A message that is not a note and not a meta event, at its tick, as raw bytes. */
@@ -208,41 +113,6 @@ std::vector<int> pitches(const std::vector<PlayedNote>& notes)
         result.push_back(n.note);
     return result;
 }
-
-class RenderTest : public ::testing::Test
-{
-protected:
-    juce::TemporaryFile folderName;
-    juce::File folder;
-
-    void SetUp() override
-    {
-        folder = folderName.getFile();
-        ASSERT_TRUE(folder.createDirectory());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File write(const juce::String& name, const juce::MemoryBlock& bytes)
-    {
-        auto file = folder.getChildFile(name);
-        EXPECT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
-        return file;
-    }
-
-    juce::File path(const juce::String& name) const { return folder.getChildFile(name); }
-
-    /** Renders and expects success; returns the output file. */
-    juce::File render(const juce::File& input, const juce::String& outputName,
-                      const juce::StringArray& options)
-    {
-        const auto output = path(outputName);
-        juce::StringArray arguments{input.getFullPathName(), "-o", output.getFullPathName()};
-        arguments.addArray(options);
-        const auto run = runRender(arguments);
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        return output;
-    }
-};
 
 // A C major chord held for two bars, arpeggiated in eighths: sixteen steps.
 struct OrderCase
@@ -456,7 +326,7 @@ TEST_F(RenderTest, BarStepsFallOnTheBarLinesOfEveryMetre)
         chord.addEvent(juce::MidiMessage::noteOff(1, note), tick);
     }
     chord.sort();
-    const auto input = write("metres.mid", standardMidiFile({conductor, chord}));
+    const auto input = write("metres.mid", standardMidiFile({conductor, chord}, ticksPerQuarter));
 
     // Through the VST3 and the LV2 bundle as well: JUCE's LV2 hosting passes the position and
     // the bar line in beats of the metre (eighths in 7/8), and the wrapper reads them back.
@@ -646,7 +516,7 @@ TEST_F(RenderTest, ErrorsGiveOneLineAndWriteNothing)
     juce::MidiMessageSequence song;
     song.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
     song.addEvent(juce::MidiMessage::noteOff(1, 60), bar);
-    const auto formatTwo = write("songs.mid", standardMidiFile({song, song}, 2));
+    const auto formatTwo = write("songs.mid", standardMidiFile({song, song}, ticksPerQuarter, 2));
 
     const auto output = path("out.mid");
     const auto png = path("out.png");
@@ -850,7 +720,7 @@ juce::MemoryBlock controllerFile()
     const juce::uint8 sysex[] = {0x7d, 0x01, 0x02};
     track.addEvent(juce::MidiMessage::createSysExMessage(sysex, 3), 1234);
     track.sort();
-    return standardMidiFile({conductor, track});
+    return standardMidiFile({conductor, track}, ticksPerQuarter);
 }
 
 TEST_F(RenderTest, ControllersAndPedalsComeOutCompleteAtTheirTicks)

@@ -1,5 +1,7 @@
 #include "MidiRender.h"
 
+#include "engine/OrderedMidiWriter.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -136,6 +138,14 @@ int countMissing(std::vector<PlacedMessage> sent, std::vector<PlacedMessage> rec
                         std::back_inserter(missing));
     return static_cast<int>(missing.size());
 }
+
+/** A length of time in hours, minutes and seconds, for a length far beyond a day too. */
+juce::String durationText(double seconds)
+{
+    const auto whole = static_cast<std::int64_t>(std::floor(std::min(seconds, 1.0e15)));
+    return juce::String(whole / 3600) + " h " + juce::String(whole / 60 % 60) + " min " +
+           juce::String(whole % 60) + " s";
+}
 } // namespace
 
 std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
@@ -144,7 +154,10 @@ std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
     juce::MidiFile file;
     juce::MemoryInputStream stream(fileBytes, false);
     int fileType = 0;
-    if (fileBytes.isEmpty() || !file.readFrom(stream, true, &fileType))
+    // The events exactly as the file has them: a key struck again before its note-off is
+    // struck again, as a host playing the file sends it, with no note-off put in between.
+    constexpr bool insertNoteOffs = false;
+    if (fileBytes.isEmpty() || !file.readFrom(stream, insertNoteOffs, &fileType))
     {
         error = "not a Standard MIDI File, or a damaged one";
         return std::nullopt;
@@ -156,9 +169,15 @@ std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
                 "played";
         return std::nullopt;
     }
-    if (file.getTimeFormat() <= 0)
+    if (file.getTimeFormat() < 0)
     {
         error = "the file counts time in SMPTE frames; only files with ticks per quarter note can be played";
+        return std::nullopt;
+    }
+    if (file.getTimeFormat() == 0)
+    {
+        error =
+            "the file's header gives 0 ticks per quarter note, so its events have no time; a damaged file";
         return std::nullopt;
     }
 
@@ -203,6 +222,14 @@ std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
                      [](const juce::MidiMessage& a, const juce::MidiMessage& b)
                      { return a.getTimeStamp() < b.getTimeStamp(); });
 
+    // Rendering plays every block of the file's length, however empty.
+    if (const double seconds = input.tempoMap.secondsAtTick(input.endTick); !(seconds <= longestInputSeconds))
+    {
+        error = "the file plays for " + durationText(seconds) + "; at most " +
+                juce::String(static_cast<int>(longestInputSeconds / 3600.0)) + " hours can be rendered";
+        return std::nullopt;
+    }
+
     if (!input.tempoFromFile)
     {
         // The output states the tempo it was played at, also when the file only implied it.
@@ -212,6 +239,20 @@ std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
         input.conductor.insert(input.conductor.begin(), tempo);
     }
     return input;
+}
+
+juce::MemoryBlock standardMidiFile(const std::vector<juce::MidiMessageSequence>& tracks,
+                                   int ticksPerQuarterNote, int format)
+{
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote(ticksPerQuarterNote);
+    for (const auto& track : tracks)
+        file.addTrack(track);
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream stream(bytes, false);
+    file.writeTo(stream, format);
+    stream.flush();
+    return bytes;
 }
 
 std::vector<NoteSpan> collectNoteSpans(const std::vector<RenderInput::Event>& events, double endTick)
@@ -264,6 +305,7 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
     std::vector<PlacedMessage> otherMessagesReceived;
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
+    OrderedMidiWriter midiWriter; // appends: addEvent would search the block from its start each time
     std::size_t nextInput = 0;
     const std::int64_t progressInterval = 256;
 
@@ -289,18 +331,27 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
         const auto transport = timeline.transportAt(start, playing);
 
         midi.clear();
+        midiWriter.begin(midi);
+        const auto otherMessagesSentBefore = otherMessagesSent.size();
+        const auto otherMessagesReceivedBefore = otherMessagesReceived.size();
+        int blockEvents = 0;
         while (playing && nextInput < input.events.size())
         {
             const auto& event = input.events[nextInput];
             const auto sample = std::max<std::int64_t>(start, timeline.sampleAtTick(event.tick));
             if (sample >= start + length)
                 break;
-            midi.addEvent(event.message, static_cast<int>(sample - start));
+            midiWriter.write(event.message.getRawData(), event.message.getRawDataSize(),
+                             static_cast<int>(sample - start));
+            ++blockEvents;
             ++result.eventsIn;
             result.notesIn += isNoteOn(event.message) ? 1 : 0;
             // Where the output would have it, had it come through untouched.
             if (!isNoteMessage(event.message))
+            {
+                ++result.otherMessagesIn;
                 otherMessagesSent.push_back(placed(event.message, std::round(timeline.tickAtSample(sample))));
+            }
             ++nextInput;
         }
 
@@ -315,6 +366,29 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
                 otherMessagesReceived.push_back(placed(message, tick));
         }
 
+        // What a block cannot carry is counted on its own; the messages of such a block are
+        // not also counted as moved on the way through the plug-in.
+        if (blockEvents > settings.maximumEventsPerBlock)
+        {
+            result.eventsNotCarried += blockEvents - settings.maximumEventsPerBlock;
+            if (blockEvents > result.mostEventsInABlock)
+            {
+                result.mostEventsInABlock = blockEvents;
+                result.fullestBlockTick = std::round(timeline.tickAtSample(start));
+            }
+            otherMessagesSent.resize(otherMessagesSentBefore);
+            otherMessagesReceived.resize(otherMessagesReceivedBefore);
+        }
+
+        if (output.size() > static_cast<std::size_t>(settings.maximumEventsOut))
+        {
+            result.failure = "the plug-in played more than " + juce::String(settings.maximumEventsOut) +
+                             " events in the first " +
+                             durationText(static_cast<double>(start + length) / settings.sampleRate) +
+                             "; a render writes at most " + juce::String(settings.maximumEventsOut);
+            return result;
+        }
+
         if (progress && blocks++ % progressInterval == 0)
             progress(static_cast<double>(start) / static_cast<double>(playingEnd));
         if (!playing)
@@ -322,7 +396,6 @@ RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings
         start += length;
     }
 
-    result.otherMessagesIn = static_cast<int>(otherMessagesSent.size());
     result.otherMessagesMissing =
         countMissing(std::move(otherMessagesSent), std::move(otherMessagesReceived));
     result.samples = start + stoppingBlockLength;

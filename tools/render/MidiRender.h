@@ -2,6 +2,7 @@
 
 #include "ScriptedPlayHead.h"
 #include "TempoMap.h"
+#include "engine/ArpeggiatorEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -54,10 +55,14 @@ struct RenderSettings
     int blockSize = 512;
     double tailSeconds = 2.0;
     std::optional<double> constantBpm;
+    int maximumEventsPerBlock = ArpeggiatorEngine::maximumEventsPerBlock; // what the plug-in's blocks carry
+    // Where a render stops: at a tempo fast enough, a day of music fills any memory.
+    int maximumEventsOut = 8'000'000;
 };
 
 struct RenderResult
 {
+    juce::String failure;       // why the render stopped without a file, or nothing
     juce::MemoryBlock midiFile; // the output Standard MIDI File
     int eventsIn = 0;
     int notesIn = 0;
@@ -67,6 +72,11 @@ struct RenderResult
     // not come out as they went in (the same bytes at the same tick of the output).
     int otherMessagesIn = 0;
     int otherMessagesMissing = 0;
+    // Input events beyond what their block carries (notes included), and the block that
+    // received the most, by the tick it starts at.
+    int eventsNotCarried = 0;
+    int mostEventsInABlock = 0;
+    double fullestBlockTick = 0.0;
     double seconds = 0.0; // the length played, tail included
     std::int64_t samples = 0;
     std::vector<NoteSpan> inputNotes;
@@ -74,18 +84,27 @@ struct RenderResult
     double endTick = 0.0;
 };
 
-/** Reads a Standard MIDI File with ticks per quarter note. On failure returns nothing and
-    sets `error` to a one-line reason. */
+/** The longest a file may play: a render plays every block of it, however empty. */
+constexpr double longestInputSeconds = 24.0 * 60.0 * 60.0;
+
+/** Reads a Standard MIDI File with ticks per quarter note, its events exactly as the file has
+    them, of at most `longestInputSeconds`. On failure returns nothing and sets `error` to a
+    one-line reason. */
 std::optional<RenderInput> readRenderInput(const juce::MemoryBlock& fileBytes,
                                            std::optional<double> constantBpm, juce::String& error);
 
 /** Plays the input through the processor, block by block with the transport playing until
     the file's end plus the tail, then a block of one sample with the transport stopped (which
     ends the notes still sounding, on the stop's tick), and writes
-    what came out into a MIDI file at the input's resolution with the same tempo map.
+    what came out into a MIDI file at the input's resolution with the same tempo map. A
+    render whose output passes `maximumEventsOut` stops there with a `failure`.
     `progress` (may be empty) receives the fraction done now and then. */
 RenderResult renderMidi(const RenderInput& input, const RenderSettings& settings, BlockProcessor& processor,
                         const std::function<void(double)>& progress = {});
+
+/** A Standard MIDI File of the given format holding the tracks, as bytes. */
+juce::MemoryBlock standardMidiFile(const std::vector<juce::MidiMessageSequence>& tracks,
+                                   int ticksPerQuarterNote, int format = 1);
 
 /** Pairs note-ons with their note-offs (per channel and note) into spans; a note still
     sounding at `endTick` ends there. */

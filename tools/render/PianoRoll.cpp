@@ -20,6 +20,7 @@ constexpr int narrowestImage = 560; // room for the caption beside the legend
 constexpr int legendWidth = 310;
 constexpr int velocityScaleWidth = 127; // a column for every velocity
 constexpr double widestRoll = 3600.0;
+constexpr int widestImage = 16384;        // however long the render; its roll is squeezed to fit
 constexpr float barNumberSpacing = 28.0f; // from one shown number to the next, at least
 
 const juce::Colour background(0xff1c1d22);
@@ -42,26 +43,51 @@ juce::Colour outputColour(int velocity)
     return juce::Colour::fromHSV(0.08f, 0.9f, 0.3f + 0.7f * strength, 1.0f);
 }
 
-/** The start tick and length in ticks of every bar up to the end, following the time
-    signatures; with each bar its beat length, for the beat lines. */
+/** A bar line to draw: the bar's start tick and number, its beat length and beats (for the
+    beat lines), and the ticks to the next bar line drawn. */
 struct Bar
 {
     double startTick;
     double beatTicks;
     int beats;
+    std::int64_t number; // from 1
+    double ticksToNextLine;
 };
 
-std::vector<Bar> barsOf(const TempoMap& tempoMap, double endTick)
+/** The bars up to the end, following the time signatures. Where bars are narrower than a
+    pixel (a render squeezed into the widest picture, or a tiny metre) only a line every few
+    bars is kept, without beats, so the lines stay as many as the pixels. */
+std::vector<Bar> barsOf(const TempoMap& tempoMap, double endTick, double pixelsPerTick)
 {
     std::vector<Bar> bars;
     const double ticksPerQuarter = tempoMap.getTicksPerQuarterNote();
+    const double ticksPerPixel = 1.0 / pixelsPerTick;
+    const auto& signatures = tempoMap.getTimeSignatures();
     double tick = 0.0;
+    std::int64_t number = 1;
     while (tick <= endTick)
     {
         const auto signature = tempoMap.timeSignatureAtTick(tick);
         const double beatTicks = ticksPerQuarter * 4.0 / signature.denominator;
-        bars.push_back({tick, beatTicks, signature.numerator});
-        tick += signature.numerator * beatTicks;
+        const double barTicks = signature.numerator * beatTicks;
+        if (barTicks >= ticksPerPixel)
+        {
+            bars.push_back({tick, beatTicks, signature.numerator, number, barTicks});
+            tick += barTicks;
+            ++number;
+            continue;
+        }
+        // Skip bars, but never past the next change of metre: the bar starting there or
+        // after it takes the new one.
+        const auto next =
+            std::upper_bound(signatures.begin(), signatures.end(), tick,
+                             [](double value, const TempoMap::TimeSignature& s) { return value < s.tick; });
+        const double barsToChange = next == signatures.end() ? std::floor((endTick - tick) / barTicks) + 1.0
+                                                             : std::ceil((next->tick - tick) / barTicks);
+        const double skipped = std::max(1.0, std::min(std::ceil(ticksPerPixel / barTicks), barsToChange));
+        bars.push_back({tick, barTicks, 1, number, skipped * barTicks});
+        tick += skipped * barTicks;
+        number += static_cast<std::int64_t>(skipped);
     }
     return bars;
 }
@@ -72,7 +98,13 @@ Layout layOut(const RenderResult& result, const TempoMap& tempoMap)
     Layout layout;
     const double ticksPerQuarter = tempoMap.getTicksPerQuarterNote();
     const double quarters = std::max(1.0, result.endTick / ticksPerQuarter);
-    const double pixelsPerQuarter = juce::jlimit(4.0, 48.0, widestRoll / quarters);
+    double pixelsPerQuarter = juce::jlimit(4.0, 48.0, widestRoll / quarters);
+    const int widestRollPixels = widestImage - leftMargin - rightMargin;
+    if (quarters * pixelsPerQuarter > widestRollPixels)
+    {
+        pixelsPerQuarter = widestRollPixels / quarters;
+        layout.squeezed = true;
+    }
     layout.pixelsPerTick = pixelsPerQuarter / ticksPerQuarter;
 
     int lowest = 127;
@@ -95,7 +127,8 @@ Layout layOut(const RenderResult& result, const TempoMap& tempoMap)
     const int rows = layout.highestNote - layout.lowestNote + 1;
     layout.rowHeight = juce::jlimit(4, 12, 420 / rows);
 
-    const int rollWidth = static_cast<int>(std::ceil(quarters * pixelsPerQuarter));
+    const int rollWidth =
+        std::min(widestRollPixels, static_cast<int>(std::ceil(quarters * pixelsPerQuarter)));
     layout.width = std::max(narrowestImage, leftMargin + rollWidth + rightMargin);
     layout.roll = {leftMargin, headerHeight + barNumberHeight, rollWidth, rows * layout.rowHeight};
     layout.height = layout.roll.getBottom() + bottomMargin;
@@ -112,13 +145,12 @@ Layout layOut(const RenderResult& result, const TempoMap& tempoMap)
 
     // Bar numbers above the roll, each starting at its bar line. Where bars are narrow,
     // every second (fourth, ...) bar is numbered, so the numbers never run into each other.
-    const auto bars = barsOf(tempoMap, result.endTick);
+    const auto bars = barsOf(tempoMap, result.endTick, layout.pixelsPerTick);
     float narrowestBar = std::numeric_limits<float>::max();
-    for (std::size_t i = 0; i < bars.size(); ++i)
+    for (const auto& bar : bars)
     {
-        layout.barLines.push_back(layout.xAtTick(bars[i].startTick));
-        const double barTicks = bars[i].beats * bars[i].beatTicks;
-        narrowestBar = std::min(narrowestBar, static_cast<float>(barTicks * layout.pixelsPerTick));
+        layout.barLines.push_back(layout.xAtTick(bar.startTick));
+        narrowestBar = std::min(narrowestBar, static_cast<float>(bar.ticksToNextLine * layout.pixelsPerTick));
     }
     int numberEvery = 1;
     while (numberEvery * narrowestBar < barNumberSpacing && numberEvery < (1 << 20))
@@ -129,8 +161,8 @@ Layout layOut(const RenderResult& result, const TempoMap& tempoMap)
         const int room = static_cast<int>(barNumberSpacing) - 2;
         if (x + room > layout.roll.getRight() + rightMargin)
             break;
-        layout.barNumbers.push_back({juce::String(static_cast<int>(i) + 1),
-                                     juce::Rectangle<int>(x, headerHeight, room, barNumberHeight)});
+        layout.barNumbers.push_back(
+            {juce::String(bars[i].number), juce::Rectangle<int>(x, headerHeight, room, barNumberHeight)});
     }
 
     // The legend, at the right of the header: the input's colour, then the output's shades
@@ -176,7 +208,7 @@ juce::Image draw(const RenderResult& result, const TempoMap& tempoMap, const juc
     // Bar and beat lines, following the time signatures, and the bar numbers above them.
     const float top = static_cast<float>(roll.getY());
     const float bottom = static_cast<float>(roll.getBottom());
-    for (const auto& bar : barsOf(tempoMap, result.endTick))
+    for (const auto& bar : barsOf(tempoMap, result.endTick, layout.pixelsPerTick))
         for (int beat = 0; beat < bar.beats; ++beat)
         {
             const double beatTick = bar.startTick + beat * bar.beatTicks;

@@ -41,6 +41,7 @@ struct Layout
     int yAtNote(int note) const { return roll.getY() + (highestNote - note) * rowHeight; }
 
     double pixelsPerTick = 0.0;
+    bool squeezed = false; // the render is too long for the usual scale: the picture is as wide as it may be
 };
 
 Layout layOut(const RenderResult& result, const TempoMap& tempoMap);

@@ -10,8 +10,11 @@
 #include "plugin/FactoryPresets.h"
 #include "plugin/FileAccess.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -238,18 +241,33 @@ bool writeFiles(const RenderPlan& plan, const Rendered& rendered, OutputFiles& f
     return files.writeAll(error);
 }
 
+/** One line on stderr when the file has more events at one moment than the plug-in's
+    blocks carry. */
+void reportEventsNotCarried(const RenderResult& result)
+{
+    if (result.eventsNotCarried == 0)
+        return;
+    std::cerr << programName << ": " << result.eventsNotCarried << " of " << result.eventsIn
+              << " events (notes included) did not fit into their blocks: a block carries at most "
+              << ArpeggiatorEngine::maximumEventsPerBlock << " events, and " << result.mostEventsInABlock
+              << " fell into the block at tick " << static_cast<std::int64_t>(result.fullestBlockTick)
+              << std::endl;
+}
+
 /** One line on stderr when the way into the plug-in moved, merged or dropped messages. */
 void reportMovedMessages(const RenderPlan& plan, const RenderResult& result)
 {
     if (result.otherMessagesMissing == 0)
         return;
     const auto limitation = plan.plugin->messageLimitation();
+    const bool loadedBundle = plan.plugin->origin().isNotEmpty();
     std::cerr << programName << ": " << result.otherMessagesMissing << " of " << result.otherMessagesIn
               << " messages other than notes (controllers, pitch bend and the like) were moved, merged "
                  "or dropped on the way through the "
               << plan.plugin->wayName() << " plug-in"
               << (limitation.isNotEmpty() ? ": " + limitation : juce::String())
-              << "; render without --plugin to keep them all at their own ticks" << std::endl;
+              << (loadedBundle ? "; render without --plugin to keep them all at their own ticks" : "")
+              << std::endl;
 }
 
 void printSummary(const RenderPlan& plan, const Rendered& rendered)
@@ -283,12 +301,51 @@ void printSummary(const RenderPlan& plan, const Rendered& rendered)
         summary << ", " << relativePath(options.png);
     if (options.stateOut != juce::File())
         summary << ", " << relativePath(options.stateOut);
-    summary << std::endl;
+    summary << "\n";
+    if (options.png != juce::File())
+        if (const auto layout = PianoRoll::layOut(result, map); layout.squeezed)
+            summary << "  picture   squeezed to " << layout.width << " pixels wide, the widest it is drawn: "
+                    << juce::String(layout.pixelsPerTick * map.getTicksPerQuarterNote(), 3)
+                    << " pixels a quarter note\n";
+}
+
+/** A standard stream found closed gets a descriptor open the wrong way round, so that no file
+    the program opens takes its number and receives what was meant for the stream, and every
+    use of it still fails as on a closed stream. */
+void holdClosedStandardStreams()
+{
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor)
+    {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number: this one, as the lower ones are open by now.
+        const int placeholder = ::open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (placeholder >= 0 && placeholder != descriptor)
+        {
+            ::dup2(placeholder, descriptor);
+            ::close(placeholder);
+        }
+    }
+}
+
+/** Ends a run that printed on standard output: what it printed must have reached it, so a
+    failed write there fails the run. Standard output is flushed only here, so the write that
+    failed was the last call to set errno. */
+int finishStandardOutput()
+{
+    if (std::cout.flush())
+        return 0;
+    const int errorNumber = errno;
+    return fail(
+        juce::String("cannot write standard output") +
+        (errorNumber != 0 ? ": " + juce::String::fromUTF8(std::strerror(errorNumber)) : juce::String()));
 }
 } // namespace
 } // namespace noteweft
 
-int main(int argc, char** argv)
+namespace
+{
+int run(int argc, char** argv)
 {
     using namespace noteweft;
     juce::ScopedJuceInitialiser_GUI framework;
@@ -307,14 +364,14 @@ int main(int argc, char** argv)
     if (options->showHelp)
     {
         std::cout << renderUsage();
-        return 0;
+        return finishStandardOutput();
     }
 
     auto plan = makePlan(*options, error);
     if (!plan)
         return fail(error);
     if (printLists(*plan))
-        return 0;
+        return finishStandardOutput();
 
     plan->plugin->prepare(options->sampleRate, options->blockSize);
     OutputFiles files;
@@ -329,15 +386,25 @@ int main(int argc, char** argv)
             return fail(error);
         std::cout << "Saved the state (" << PluginSettings::describeNoteOrder(*plan->plugin) << ") to "
                   << relativePath(options->stateOut) << "\n";
-        return 0;
+        return finishStandardOutput();
     }
 
     if (const auto problem = checkTargets(*options); problem.isNotEmpty())
         return fail(problem);
     const auto rendered = render(*plan);
+    if (rendered.result.failure.isNotEmpty())
+        return fail(rendered.result.failure);
     if (!writeFiles(*plan, rendered, files, error))
         return fail(error);
+    reportEventsNotCarried(rendered.result);
     reportMovedMessages(*plan, rendered.result);
     printSummary(*plan, rendered);
-    return 0;
+    return finishStandardOutput();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    noteweft::holdClosedStandardStreams();
+    return run(argc, argv);
 }
