@@ -71,6 +71,9 @@ CASES = [
          script="roll;wait:2.5;stop;wait:0.3"),
     dict(name="90 BPM, held chord", tempos="0:90:4", speed=4, step=0.25, press=0, notes=1,
          script="roll;wait:2.5;stop;wait:0.3"),
+    # As Ardour's list of a control's choices sets it.
+    dict(name="speed set through its scale point 1/16", tempos="0:120:4", speed=8, speed_point="1/16", step=0.25,
+         press=0, notes=1, script="roll;wait:2;stop;wait:0.3"),
     dict(name="locate into a bar, then roll", tempos="0:120:4", speed=4, step=0.25, press=127200,
          script="locate:127200;wait:0.3;roll;wait:2;stop;wait:0.3"),
     dict(name="tempo 120 -> 90 at a bar line", tempos="0:120:4;8:90:4", speed=4, step=0.25,
@@ -314,6 +317,7 @@ def main():
         case_environment.update(
             NOTEWEFT_ARDOUR_LOG=log, NW_SESSION_DIR=os.path.join(work, "session%d" % number),
             NW_TEMPOS=case["tempos"], NW_METRE=case.get("metre", "4/4"), NW_SPEED=str(case["speed"]),
+            NW_SPEED_POINT=case.get("speed_point", ""),
             NW_LATCH=str(case.get("latch", 0)), NW_NOTES=str(case.get("notes", 3)),
             NW_PRESS_AT=str(case["press"]), NW_SCRIPT=case["script"],
             NW_LOOP="%d:%d" % case["loop"] if "loop" in case else "")
