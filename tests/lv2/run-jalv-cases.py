@@ -22,6 +22,7 @@ jalv end with this script, however it ends.
 
 import argparse
 import ctypes
+import math
 import os
 import secrets
 import shutil
@@ -92,7 +93,7 @@ def expected_onsets(case, tempo_map):
     """The note-on frames the case should give: transport frames on the grid, or frame times on
     the plug-in's own clock."""
     if case.get("roll", True) and case.get("bbt", True):
-        index = -(-int(tempo_map.quarter_at(case["press"]) / STEP * 1e6) // 1000000)  # ceiling
+        index = math.ceil(tempo_map.quarter_at(case["press"]) / STEP - 1e-9)
         onsets = []
         while tempo_map.frame_at(index * STEP) < case["release"]:
             onsets.append(tempo_map.frame_at(index * STEP))
@@ -105,9 +106,10 @@ def expected_onsets(case, tempo_map):
 
 
 def check_case(case, events):
+    """Returns (notes played, notes expected, the largest distance from a step, faults)."""
     faults = []
     if not events["press"] or not events["release"]:
-        return 0, 0, ["the chord was never pressed and released"]
+        return 0, 0, 0, ["the chord was never pressed and released"]
     on_grid = case.get("roll", True) and case.get("bbt", True)
     press = events["press"][0]
     expected = expected_onsets(case, TempoMap(case["tempos"]))
@@ -120,10 +122,13 @@ def check_case(case, events):
         played = [note["time"] - press["time"] + case["press"] for note in events["on"]]
 
     onsets = sorted(set(played))
+    largest = 0
     for position in onsets:
         nearest = min(expected, key=lambda e: abs(e - position)) if expected else None
         if nearest is None or abs(position - nearest) > TOLERANCE:
             faults.append("a note at frame %d is off the grid (nearest step %.1f)" % (position, nearest or -1))
+        elif nearest is not None:
+            largest = max(largest, abs(position - nearest))
     for step in expected:
         if not any(abs(step - position) <= TOLERANCE for position in onsets):
             faults.append("no note at the step at frame %.1f" % step)
@@ -139,13 +144,18 @@ def check_case(case, events):
     hanging = sorted(pitch for pitch, count in sounding.items() if count > 0)
     if hanging:
         faults.append("notes still sounding at the end: %s" % hanging)
-    return len(onsets), len(expected), faults
+    return len(onsets), len(expected), largest, faults
+
+
+LIBC = ctypes.CDLL(None, use_errno=True)
 
 
 def die_with_this_script():
-    """Run in a child before it starts: it gets SIGTERM when this script ends, however it ends."""
+    """Run in a child before it starts: it is killed when this script ends, however it ends. (A
+    JACK server and its clients can wait for each other for good once one of them is gone, so a
+    polite SIGTERM is not enough.)"""
     PR_SET_PDEATHSIG = 1
-    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    LIBC.prctl(PR_SET_PDEATHSIG, int(signal.SIGKILL), 0, 0, 0)
 
 
 def start(command, environment, log, **options):
@@ -167,6 +177,26 @@ def stop(process):
             return
         except subprocess.TimeoutExpired:
             continue
+
+
+SERVER_PREFIX = "noteweft-"
+
+
+def remove_leftovers(belongs):
+    """Removes the shared-memory files that a JACK server killed before it could clean up left
+    behind, for the servers whose names `belongs` accepts."""
+    for name in os.listdir("/dev/shm"):
+        if SERVER_PREFIX in name and belongs(name):
+            try:
+                os.remove(os.path.join("/dev/shm", name))
+            except OSError:
+                pass
+
+
+def run_has_ended(name):
+    """Whether the run that named the server in this file name (noteweft-PID-...) has ended."""
+    pid = name.partition(SERVER_PREFIX)[2].partition("-")[0]
+    return pid.isdigit() and not os.path.exists("/proc/" + pid)
 
 
 def wait_for_server(environment, jackd, seconds=20):
@@ -205,7 +235,8 @@ def main():
     bundle = os.path.abspath(arguments.lv2.rstrip("/"))
     os.symlink(bundle, os.path.join(plugins, os.path.basename(bundle)))
 
-    server = "noteweft-%d-%s" % (os.getpid(), secrets.token_hex(4))
+    server = "%s%d-%s" % (SERVER_PREFIX, os.getpid(), secrets.token_hex(4))
+    remove_leftovers(run_has_ended)
     environment = dict(os.environ)
     environment.update(JACK_DEFAULT_SERVER=server, JACK_NO_START_SERVER="1", JACK_NO_AUDIO_RESERVATION="1",
                        LV2_PATH=plugins, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
@@ -217,8 +248,10 @@ def main():
     jackd = None
     with open(os.path.join(work, "jackd.out"), "w") as jackd_log:
         try:
-            # -r: no real-time scheduling; a long client timeout, as the machine may be busy.
-            jackd = start(["jackd", "-n", server, "-r", "-t", "10000", "-d", "dummy", "-r", str(RATE), "-p", "256"],
+            # -r: no real-time scheduling. -S: the server waits for every client in each cycle, so
+            # that a busy machine makes cycles late, never skips a client's (the frames stay
+            # exact); a long client timeout for the same reason.
+            jackd = start(["jackd", "-n", server, "-r", "-S", "-t", "10000", "-d", "dummy", "-r", str(RATE), "-p", "256"],
                           environment, jackd_log)
             if not wait_for_server(environment, jackd):
                 print("the JACK server did not start; its output is in %s/jackd.out" % work)
@@ -227,19 +260,20 @@ def main():
             for number, case in enumerate(CASES):
                 if arguments.only and not any(text in case["name"] for text in arguments.only):
                     continue
-                played, expected, faults = run_case(number, case, arguments.client, environment, work)
+                played, expected, largest, faults = run_case(number, case, arguments.client, environment, work)
                 ok = not faults
                 passed, failed = passed + ok, failed + (not ok)
-                rows.append((case["name"], "%d of %d" % (played, expected), "pass" if ok else "FAIL"))
+                rows.append((case["name"], "%d of %d" % (played, expected), "%g" % largest, "pass" if ok else "FAIL"))
                 for fault in faults:
                     print("  %s: %s" % (case["name"], fault))
         finally:
             stop(jackd)
+            remove_leftovers(lambda name: server in name)
 
     width = max(len(row[0]) for row in rows) if rows else 10
-    print("%-*s  %-10s  %s" % (width, "jalv case", "notes", "result"))
+    print("%-*s  %-10s  %-17s  %s" % (width, "jalv case", "notes", "samples off step", "result"))
     for row in rows:
-        print("%-*s  %-10s  %s" % ((width,) + row))
+        print("%-*s  %-10s  %-17s  %s" % ((width,) + row))
     print("%d passed, %d failed" % (passed, failed))
     return 0 if failed == 0 and passed > 0 else 1
 
@@ -271,7 +305,7 @@ def run_case(number, case, client, environment, work):
                     pass
             stop(jalv)
     if not finished:
-        return 0, 0, ["the JACK client did not run to its end:\n    " + "\n    ".join(output.strip().splitlines()[-8:])]
+        return 0, 0, 0, ["the JACK client did not run to its end:\n    " + "\n    ".join(output.strip().splitlines()[-8:])]
     return check_case(case, read_log(log))
 
 
