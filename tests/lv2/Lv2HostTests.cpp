@@ -112,8 +112,12 @@ TEST(Lv2Choices, EveryScalePointSelectsTheChoiceItNames)
 
     // Every choice has a point for each of its names.
     for (auto* parameter : reference.getParameters())
+    {
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter))
+        {
             EXPECT_EQ(pointsOfParameter[choice->paramID], choice->choices.size()) << choice->paramID;
+        }
+    }
 }
 
 // LV2 hosts describe the position with time:beat, time:bar and time:barBeat; where time:beat
@@ -132,11 +136,13 @@ TEST(Lv2HostPosition, EveryWayOfWritingThePositionPlaysOnTheGrid)
         double stepQuarters;
         bool carla; // time:beat is the whole beat within the bar
         bool withBars;
+        // A position taken from time:barBeat, a float, may put a step a sample early.
+        std::int64_t tolerance;
     };
     const std::vector<Way> ways{
-        {"Carla: time:beat is the beat within the bar", 0.0, 0.0, 0, 4, 0.25, true, true},
-        {"time:beat alone", 0.0, 0.0, 0, 4, 0.25, false, false},
-        {"time:beat in a song whose first three bars were 7/8", 10.5, 10.5, 3, 5, 1.0 / 3.0, false, true},
+        {"Carla: time:beat is the beat within the bar", 0.0, 0.0, 0, 4, 0.25, true, true, 1},
+        {"time:beat alone", 0.0, 0.0, 0, 4, 0.25, false, false, 0},
+        {"time:beat in a song whose first three bars were 7/8", 10.5, 10.5, 3, 5, 1.0 / 3.0, false, true, 0},
     };
     constexpr int blockSize = 512;
     constexpr double samplesPerQuarter = sampleRate * 60.0 / 120.0;
@@ -182,13 +188,16 @@ TEST(Lv2HostPosition, EveryWayOfWritingThePositionPlaysOnTheGrid)
             std::vector<MidiEvent> input;
             if (start == 0)
                 input = testhost::chordOn(0, {60, 64, 67});
-            if (release >= start && release < start + blockSize)
+            else if (release >= start && release < start + blockSize)
                 input = testhost::chordOff(release - start, {60, 64, 67});
             host->playBlock(start, blockSize, input, output);
         }
 
-        const auto notes = pairNotes(output);
-        EXPECT_EQ(noteOnSamples(notes), expected);
+        const auto played = noteOnSamples(pairNotes(output));
+        ASSERT_EQ(played.size(), expected.size()) << ::testing::PrintToString(played);
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_LE(std::abs(played[i] - expected[i]), way.tolerance)
+                << "step " << i << " at " << played[i] << ", due at " << expected[i];
         EXPECT_TRUE(unbalancedNotes(output).empty());
     }
 }
