@@ -8,8 +8,8 @@
 -- NW_TEMPOS        tempo points "quarter:notes per minute:note value", separated by ";"
 -- NW_METRE         "numerator/denominator"
 -- NW_SPEED         index of Noteweft's "Speed in Notes" choice
--- NW_SPEED_POINT   or the label of the scale point to set "Speed in Notes" through, as a host's
---                  list of its choices does (empty: NW_SPEED)
+-- NW_LV2_SPEED     the LV2's "speed" value instead (a scale point's, as the runner read it from
+--                  the bundle), or empty
 -- NW_LATCH         0 or 1
 -- NW_NOTES         1 or 3 notes in the chord
 -- NW_PRESS_AT      the timeline frame where the chord is pressed while rolling; -1: at once
@@ -94,30 +94,22 @@ local function processors(index)
 end
 
 -- Noteweft's settings: LV2 parameters are properties with their plain values, VST3
--- parameters controls with normalised values. A setting with a `point` is set to the value of
--- the control's scale point of that label, as Ardour's list of a control's choices does.
+-- parameters controls with normalised values.
 local function set_noteweft(processor, format, settings)
 	local automatable = processor:to_automatable()
 	local wanted = {}
 	for _, setting in ipairs(settings) do
 		if format.type == ARDOUR.PluginType.LV2 then
-			wanted["property-urn:quillmark:noteweft:" .. setting.id] = setting
+			wanted["property-urn:quillmark:noteweft:" .. setting.id] = setting.plain
 		else
-			wanted[setting.name] = setting
+			wanted[setting.name] = setting.normalised
 		end
 	end
 	local found = 0
 	for parameter in automatable:all_automatable_params():iter() do
 		local control = automatable:automation_control(parameter, false)
-		local setting = wanted[control:name()]
-		if setting ~= nil then
-			local value = format.type == ARDOUR.PluginType.LV2 and setting.plain or setting.normalised
-			if setting.point ~= nil then
-				value = ARDOUR.LuaAPI.desc_scale_points(control:desc())[setting.point]
-				if value == nil then
-					fail("Noteweft " .. format.name .. ": " .. setting.id .. " has no scale point " .. setting.point)
-				end
-			end
+		local value = wanted[control:name()]
+		if value ~= nil then
 			control:set_value(value, PBD.GroupControlDisposition.NoGroup)
 			found = found + 1
 		end
@@ -128,9 +120,8 @@ end
 local function configure(hold)
 	local speed = tonumber(env("NW_SPEED", "4"))
 	local latch = tonumber(env("NW_LATCH", "0"))
-	local point = env("NW_SPEED_POINT", nil)
 	local settings = {
-		{ id = "speed", name = "Speed in Notes", plain = speed, normalised = speed / 20, point = point },
+		{ id = "speed", name = "Speed in Notes", plain = tonumber(env("NW_LV2_SPEED", speed)), normalised = speed / 20 },
 		{ id = "latch", name = "Latch", plain = latch, normalised = latch },
 	}
 	for index, format in ipairs(formats) do
