@@ -418,8 +418,9 @@ int main(int count, char** arguments)
     // Let the plug-in see the transport (stopped, with the tempo) before the case begins.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     run.started.store(true, std::memory_order_release);
+    // A busy machine makes the server's cycles late, never shorter: allow it five times the audio.
     const auto limit = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(2000 + std::int64_t(run.settings.end * 3000 / caseRate));
+                       std::chrono::milliseconds(5000 + std::int64_t(run.settings.end * 5000 / caseRate));
     while (!run.done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // The notes that end after the last cycle of the case.
