@@ -22,13 +22,15 @@ if(NOT _juce_major STREQUAL NOTEWEFT_REQUIRED_JUCE_MAJOR)
 endif()
 message(STATUS "Noteweft: JUCE ${NOTEWEFT_JUCE_VERSION}")
 
-# Our fixes to JUCE's LV2 wrapper and LV2 hosting (the host's time in LV2 hosts), applied to
-# copies in the build tree; NOTEWEFT_JUCE_MODULES_DIR is the modules folder of the JUCE in use.
+# Our fixes to JUCE's LV2 wrapper and LV2 hosting (the host's time in LV2 hosts, the values of
+# the choices' scale points), applied to copies in the build tree; NOTEWEFT_JUCE_MODULES_DIR is
+# the modules folder of the JUCE in use.
 include(${CMAKE_CURRENT_LIST_DIR}/JucePatches.cmake)
 get_target_property(NOTEWEFT_JUCE_MODULES_DIR juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
 noteweft_patch_juce_modules(
     MODULES_DIR "${NOTEWEFT_JUCE_MODULES_DIR}"
     PATCHES "${CMAKE_CURRENT_LIST_DIR}/juce-patches/lv2-host-time.patch"
+            "${CMAKE_CURRENT_LIST_DIR}/juce-patches/lv2-scale-points.patch"
     COMPILED_SOURCES
         juce_audio_plugin_client_LV2:juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp
         juce_audio_processors:juce_audio_processors/juce_audio_processors.cpp)

@@ -24,10 +24,11 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# libcli11-dev: the command-line parser of noteweft-render (header-only).
+# libcli11-dev: the command-line parser of noteweft-render (header-only); liblilv-dev and
+# libjack-jackd2-dev: the LV2 tests' bundle reader and the jalv cases' JACK client.
 ensure_build_packages() {
     ensure_packages juce-modules-source cmake ninja-build ccache g++ pkg-config libgtest-dev patch \
-        libcli11-dev "$@"
+        libcli11-dev liblilv-dev libjack-jackd2-dev "$@"
 }
 
 # build DIR [targets...]: builds, keeping the compiler's output in DIR/build.log and showing

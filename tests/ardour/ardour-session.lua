@@ -8,6 +8,8 @@
 -- NW_TEMPOS        tempo points "quarter:notes per minute:note value", separated by ";"
 -- NW_METRE         "numerator/denominator"
 -- NW_SPEED         index of Noteweft's "Speed in Notes" choice
+-- NW_LV2_SPEED     the LV2's "speed" value instead (a scale point's, as the runner read it from
+--                  the bundle), or empty
 -- NW_LATCH         0 or 1
 -- NW_NOTES         1 or 3 notes in the chord
 -- NW_PRESS_AT      the timeline frame where the chord is pressed while rolling; -1: at once
@@ -119,7 +121,7 @@ local function configure(hold)
 	local speed = tonumber(env("NW_SPEED", "4"))
 	local latch = tonumber(env("NW_LATCH", "0"))
 	local settings = {
-		{ id = "speed", name = "Speed in Notes", plain = speed, normalised = speed / 20 },
+		{ id = "speed", name = "Speed in Notes", plain = tonumber(env("NW_LV2_SPEED", speed)), normalised = speed / 20 },
 		{ id = "latch", name = "Latch", plain = latch, normalised = latch },
 	}
 	for index, format in ipairs(formats) do

@@ -71,6 +71,11 @@ CASES = [
          script="roll;wait:2.5;stop;wait:0.3"),
     dict(name="90 BPM, held chord", tempos="0:90:4", speed=4, step=0.25, press=0, notes=1,
          script="roll;wait:2.5;stop;wait:0.3"),
+    # The LV2's "speed" set to the value of its scale point "1/16", as read from the bundle with
+    # lilv: what a host's list of the choices sends (Ardour 7.3 offers the LV2's choices as a
+    # plain range, and its Lua reaches no property's scale points).
+    dict(name="speed set through its scale point 1/16", tempos="0:120:4", speed=4, speed_point="1/16", step=0.25,
+         press=0, notes=1, script="roll;wait:2;stop;wait:0.3"),
     dict(name="locate into a bar, then roll", tempos="0:120:4", speed=4, step=0.25, press=127200,
          script="locate:127200;wait:0.3;roll;wait:2;stop;wait:0.3"),
     dict(name="tempo 120 -> 90 at a bar line", tempos="0:120:4;8:90:4", speed=4, step=0.25,
@@ -250,6 +255,18 @@ def check_track(case, tempo_map, track):
     return len(ons), expected_count, faults
 
 
+def lv2_choice_value(arguments, parameter, label):
+    """The value of the LV2 parameter's scale point of that label, as lilv reads it from the bundle
+    (tests/lv2/ChoicePoints.cpp), or an empty text when there is none."""
+    points = subprocess.run([arguments.choice_points, arguments.lv2, "urn:quillmark:noteweft"],
+                            capture_output=True, text=True)
+    for line in points.stdout.splitlines():
+        fields = line.split("\t")
+        if len(fields) == 5 and fields[0].endswith(":" + parameter) and fields[3] == label:
+            return fields[4]
+    return ""
+
+
 def find_ardour():
     try:
         files = subprocess.run(["dpkg", "-L", "ardour"], capture_output=True, text=True, check=True).stdout.split()
@@ -269,6 +286,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--session-script", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--choice-points", required=True, help="the built lv2-choice-points (tests/lv2)")
     parser.add_argument("--only", action="append", help="run only the cases whose name contains this text")
     arguments = parser.parse_args()
 
@@ -310,10 +328,16 @@ def main():
         if arguments.only and not any(text in case["name"] for text in arguments.only):
             continue
         log = os.path.join(work, "case%d.log" % number)
+        lv2_speed = lv2_choice_value(arguments, "speed", case["speed_point"]) if "speed_point" in case else ""
+        if "speed_point" in case and not lv2_speed:
+            print("  %s: the LV2 bundle has no scale point %s for speed" % (case["name"], case["speed_point"]))
+            failed += 1
+            continue
         case_environment = dict(environment)
         case_environment.update(
             NOTEWEFT_ARDOUR_LOG=log, NW_SESSION_DIR=os.path.join(work, "session%d" % number),
             NW_TEMPOS=case["tempos"], NW_METRE=case.get("metre", "4/4"), NW_SPEED=str(case["speed"]),
+            NW_LV2_SPEED=lv2_speed,
             NW_LATCH=str(case.get("latch", 0)), NW_NOTES=str(case.get("notes", 3)),
             NW_PRESS_AT=str(case["press"]), NW_SCRIPT=case["script"],
             NW_LOOP="%d:%d" % case["loop"] if "loop" in case else "")

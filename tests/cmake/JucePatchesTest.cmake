@@ -3,7 +3,7 @@
 #      that JUCE as it was;
 #   2. a JUCE they do not fit stops the configure with a message that names the patch and the
 #      JUCE, and leaves no half-patched copy behind.
-# Run as: cmake -DNOTEWEFT_JUCE_MODULES_DIR=... -DPATCH=... -DWORK=... -P JucePatchesTest.cmake
+# Run as: cmake -DNOTEWEFT_JUCE_MODULES_DIR=... -DPATCHES=<patch;...> -DWORK=... -P JucePatchesTest.cmake
 # (the test runs itself again with -DSTAGE=apply for each JUCE, since a failed configure ends
 # the script).
 
@@ -11,13 +11,13 @@ if(STAGE STREQUAL "apply")
     include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/JucePatches.cmake)
     set(CMAKE_BINARY_DIR "${WORK}")
     set(NOTEWEFT_JUCE_VERSION "under test")
-    noteweft_patch_juce_modules(MODULES_DIR "${MODULES}" PATCHES "${PATCH}")
+    noteweft_patch_juce_modules(MODULES_DIR "${MODULES}" PATCHES ${PATCHES})
     return()
 endif()
 
 function(apply_to modules work result_var output_var)
     execute_process(
-        COMMAND "${CMAKE_COMMAND}" -DSTAGE=apply "-DMODULES=${modules}" "-DPATCH=${PATCH}" "-DWORK=${work}"
+        COMMAND "${CMAKE_COMMAND}" -DSTAGE=apply "-DMODULES=${modules}" "-DPATCHES=${PATCHES}" "-DWORK=${work}"
                 -P "${CMAKE_CURRENT_LIST_FILE}"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     set(${result_var} "${result}" PARENT_SCOPE)
@@ -36,7 +36,8 @@ if(NOT result EQUAL 0)
 endif()
 file(READ "${WORK}/in-use/juce-patched/modules/${client}" patched)
 string(FIND "${patched}" "void endCycle (uint32_t numSamples)" found)
-if(found EQUAL -1)
+string(FIND "${patched}" "rangedParam->convertFrom0to1 (normalised)" found_scale_points)
+if(found EQUAL -1 OR found_scale_points EQUAL -1)
     message(FATAL_ERROR "the patched copy lacks the patch")
 endif()
 file(SHA256 "${NOTEWEFT_JUCE_MODULES_DIR}/${client}" client_after)
@@ -55,7 +56,8 @@ apply_to("${WORK}/other-juce" "${WORK}/other" result output)
 if(result EQUAL 0)
     message(FATAL_ERROR "the patch claims to apply to a JUCE it does not fit")
 endif()
-get_filename_component(patch_name "${PATCH}" NAME)
+list(GET PATCHES 0 first_patch)
+get_filename_component(patch_name "${first_patch}" NAME)
 # CMake wraps the message's lines: look for its parts.
 string(REGEX REPLACE "[ \n]+" " " flat "${output}")
 string(FIND "${flat}" "The JUCE patch ${patch_name} does not apply" named)

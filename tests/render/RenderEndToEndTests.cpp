@@ -340,8 +340,7 @@ TEST_F(RenderTest, BarStepsFallOnTheBarLinesOfEveryMetre)
             for (std::size_t b = 0; b + 1 < barLines.size(); ++b)
                 for (int step = 0; step < stepsPerBar; ++step)
                     expected.push_back(barLines[b] + (barLines[b + 1] - barLines[b]) * step / stepsPerBar);
-            // The settings go in as a saved state: JUCE's LV2 hosting hands a choice parameter
-            // its scale point, which the wrapper reads as a plain value.
+            // The settings go in as a saved state, the same for every way of running the plug-in.
             const auto state = path("bar-steps.state");
             ASSERT_EQ(runRender({"--save-state", state.getFullPathName(), "--algorithm", "linear", "--set",
                                  "speed_type=bar", "--set", "speed_bar=" + juce::String(stepsPerBar)})
@@ -484,11 +483,13 @@ TEST_F(RenderTest, EveryWayOfRunningThePluginGivesTheSameFile)
     // C major, then D minor from the middle of the second bar (no note shared between them).
     const auto input =
         write("change.mid", chordFile({{0, cMajor}, {6 * ticksPerQuarter, {62, 65, 69}}}, 3 * bar));
-    const juce::StringArray options{"--spiral", "inout", "--set", "gate=50", "--set", "velocity=90"};
+    // A choice set by its name reaches the LV2 as the choice named (its scale point's value).
+    const juce::StringArray options{"--spiral", "inout",       "--set", "gate=50",
+                                    "--set",    "velocity=90", "--set", "speed=1/16"};
 
     juce::MemoryBlock builtInBytes;
     ASSERT_TRUE(render(input, "built-in.mid", options).loadFileAsData(builtInBytes));
-    EXPECT_EQ(notesIn(path("built-in.mid")).size(), 24u);
+    EXPECT_EQ(notesIn(path("built-in.mid")).size(), 48u);
     for (const auto& bundle : {vst3, lv2})
     {
         SCOPED_TRACE(bundle.getFileName());

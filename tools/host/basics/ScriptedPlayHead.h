@@ -27,6 +27,8 @@ struct TransportState
     // Where the bar that holds the position started, in quarter notes; a host that follows a
     // metre map reports it.
     std::optional<double> ppqPositionOfLastBarStart;
+    // The number of bars before that one; LV2 hosts send it as time:bar.
+    std::optional<std::int64_t> barCount;
     std::optional<std::int64_t> timeInSamples = 0;
 
     /** A transport playing at a steady tempo, `samples` into a song that starts at position 0. */
@@ -97,6 +99,8 @@ public:
             info.setPpqPosition(*state.ppqPosition);
         if (state.ppqPositionOfLastBarStart)
             info.setPpqPositionOfLastBarStart(*state.ppqPositionOfLastBarStart);
+        if (state.barCount)
+            info.setBarCount(*state.barCount);
         return info;
     }
 };
