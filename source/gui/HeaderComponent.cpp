@@ -218,6 +218,24 @@ void HeaderComponent::openFileChooser(bool forSaving)
                            ? folder.getChildFile((name.isNotEmpty() ? name : juce::String("My Preset")) +
                                                  Presets::fileExtension)
                            : folder;
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        const auto flags =
+            forSaving
+                ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting |
+                      juce::FileBrowserComponent::canSelectFiles
+                : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+        presetFileDialog = PresetFileDialog::launch(forSaving ? "Save Preset" : "Load Preset", start,
+                                                    juce::String("*") + Presets::fileExtension, flags, *this,
+                                                    [this, forSaving](const juce::File& file)
+                                                    {
+                                                        if (forSaving)
+                                                            savePresetFile(file);
+                                                        else
+                                                            loadPresetFile(file);
+                                                    });
+        return;
+    }
     fileChooser = std::make_unique<juce::FileChooser>(forSaving ? "Save Preset" : "Load Preset", start,
                                                       juce::String("*") + Presets::fileExtension);
     const auto chooserFlags =

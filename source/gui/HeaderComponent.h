@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/PresetFileDialog.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -77,6 +79,8 @@ public:
     juce::Label errorLabel;
     /** The open file chooser, while there is one. */
     std::unique_ptr<juce::FileChooser> fileChooser;
+    /** Or, where the platform has no chooser of its own, the editor's (at its zoom). */
+    std::unique_ptr<PresetFileDialog> presetFileDialog;
 
 private:
     void showMenu();

@@ -122,7 +122,8 @@ TEST_F(EditorOnDesktop, TheMenuAndTheAboutDialogFollowTheZoom)
         const int before = juce::Desktop::getInstance().getNumComponents();
         editor->header.menuButton.triggerClick();
         ASSERT_TRUE(pumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() > before; }));
-        auto* menu = juce::Desktop::getInstance().getComponent(juce::Desktop::getInstance().getNumComponents() - 1);
+        auto* menu =
+            juce::Desktop::getInstance().getComponent(juce::Desktop::getInstance().getNumComponents() - 1);
         EXPECT_NEAR(menu->getDesktopScaleFactor(), expected, 0.01f);
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE(pumpUntil([&] { return editor->header.menuButton.isEnabled(); }));
@@ -130,7 +131,7 @@ TEST_F(EditorOnDesktop, TheMenuAndTheAboutDialogFollowTheZoom)
         editor->header.menuClosed(HeaderComponent::aboutItemId);
         ASSERT_TRUE(pumpUntil([] { return openDialogs().size() == 1; }));
         auto* dialog = openDialogs().getFirst();
-        EXPECT_NEAR(dialog->getDesktopScaleFactor(), expected, 0.01f);
+        EXPECT_NEAR(static_cast<juce::Component*>(dialog)->getDesktopScaleFactor(), expected, 0.01f);
         // Dark like the editor, down to the strip with the button.
         auto* about = dynamic_cast<AboutComponent*>(dialog->getContentComponent());
         ASSERT_NE(about, nullptr);
@@ -146,7 +147,8 @@ TEST_F(EditorOnDesktop, TheMenuAndTheAboutDialogFollowTheZoom)
 TEST_F(EditorWindow, TheAboutTextIsReadableOnTheDarkScheme)
 {
     AboutComponent about;
-    about.setBounds(0, 0, AboutComponent::textWidth, AboutComponent::textHeight + AboutComponent::buttonStripHeight);
+    about.setBounds(0, 0, AboutComponent::textWidth,
+                    AboutComponent::textHeight + AboutComponent::buttonStripHeight);
     EXPECT_GE(about.text.getFont().getHeight(), 16.0f) << "no small print";
     const auto picture = about.createComponentSnapshot(about.getLocalBounds(), true, 1.0f);
     const auto textBackground = dominantColour(picture, about.text.getBounds().reduced(4));

@@ -234,9 +234,57 @@ TEST_F(EditorOnDesktop, PresetSaveAndLoadOpenAFileChooserWithoutBlocking)
     auto& header = editor->header;
     header.menuClosed(HeaderComponent::loadPresetItemId);
     // The call returned: the chooser is open, asynchronously, and the menu is usable again.
-    EXPECT_NE(header.fileChooser, nullptr);
+    EXPECT_TRUE(header.fileChooser != nullptr || header.presetFileDialog != nullptr);
     EXPECT_TRUE(header.menuButton.isEnabled());
     header.fileChooser.reset();
+    header.presetFileDialog.reset();
     pumpMessages(100);
+}
+
+TEST_F(EditorOnDesktop, TheEditorsOwnFileChooserFollowsTheZoomAndItsColumnsRead)
+{
+    showEditorWindow();
+    editor->setZoom(200);
+    const auto dialog = PresetFileDialog::launch("Load Preset", userFolder.home, "*.noteweft",
+                                                 juce::FileBrowserComponent::openMode |
+                                                     juce::FileBrowserComponent::canSelectFiles,
+                                                 editor->header, {});
+    EXPECT_TRUE(dialog->window().isShowing());
+    EXPECT_NEAR(dialog->window().getDesktopScaleFactor(), 2.0f * editor->getDesktopScaleFactor(), 0.01f);
+}
+
+TEST(PresetFileDialogRows, TheSizeAndDateColumnsReadAsWellAsTheName)
+{
+    // A row as the list draws it, wide enough for the columns, on the list's background.
+    PresetFileDialog::ReadableLookAndFeel lookAndFeel;
+    juce::TimeSliceThread thread("file list");
+    juce::DirectoryContentsList contents(nullptr, thread);
+    juce::FileListComponent list(contents);
+    list.setLookAndFeel(&lookAndFeel);
+    constexpr int width = 600;
+    constexpr int height = 24;
+    const auto background = list.findColour(juce::ListBox::backgroundColourId);
+    juce::Image row(juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g(row);
+        g.fillAll(background);
+        lookAndFeel.drawFileBrowserRow(g, width, height, juce::File(), "Mine.noteweft", nullptr, "1.2 KB",
+                                       "12/12/2026 10:00", false, false, 0, list);
+    }
+    list.setLookAndFeel(nullptr);
+
+    // The strongest pixel of each column's text against the background.
+    const auto contrastIn = [&](int left, int right)
+    {
+        double best = 1.0;
+        for (int y = 0; y < height; ++y)
+            for (int x = left; x < right; ++x)
+                best = std::max(best, contrastRatio(row.getPixelAt(x, y), background));
+        return best;
+    };
+    const double name = contrastIn(0, width * 7 / 10);
+    EXPECT_GE(contrastIn(width * 7 / 10, width * 8 / 10), 4.5) << "size";
+    EXPECT_GE(contrastIn(width * 8 / 10, width), 4.5) << "date";
+    EXPECT_GE(name, 4.5);
 }
 } // namespace noteweft
