@@ -128,6 +128,16 @@ void LiveKeyboardComponent::releaseAllKeys()
         }
 }
 
+void LiveKeyboardComponent::pressKeptKeysAgain()
+{
+    for (int note = 0; note < 128; ++note)
+        if (keptDown[std::size_t(note)])
+        {
+            setKey(note, false);
+            setKey(note, true);
+        }
+}
+
 juce::Rectangle<float> LiveKeyboardComponent::keysBounds() const
 {
     return getLocalBounds()

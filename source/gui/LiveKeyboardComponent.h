@@ -35,6 +35,9 @@ public:
     bool isKeptDown(int note) const { return note >= 0 && note < 128 && keptDown[std::size_t(note)]; }
     /** Lets every key that is down go, as when the editor closes. */
     void releaseAllKeys();
+    /** Sends every key left down again, up and down: a transport start or stop lets go of
+        the keys held, as in a host, while these are still shown down. */
+    void pressKeptKeysAgain();
 
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;

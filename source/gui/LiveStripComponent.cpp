@@ -96,6 +96,7 @@ LiveStripComponent::LiveStripComponent(const LiveActivity& activity, StandaloneC
         playButton.onClick = [this]
         {
             controls.transport->setPlaying(playButton.getToggleState());
+            keyboard.pressKeptKeysAgain();
             refreshStandalone();
         };
         playButton.setVisible(true);

@@ -66,8 +66,11 @@ void PluginProcessor::processAnyBlock(juce::AudioBuffer<Sample>& buffer, juce::M
         return;
     }
 
-    // The Standalone: the on-screen keys come first in the block, as if from a MIDI input,
-    // and its own transport is the play head (the wrapper's gives neither tempo nor play).
+    // The Standalone: its own transport is the play head (the wrapper's gives neither tempo
+    // nor play), and the on-screen keys come first in the block, as if from a MIDI input. The
+    // transport is read first: keys the editor sends again after a start or stop (which let
+    // go of the keys held) then arrive with that change or after it.
+    ownTransport.beginBlock(sampleRate);
     if (!onScreenKeys.isEmpty())
     {
         midiWithKeys.clear();
@@ -75,7 +78,6 @@ void PluginProcessor::processAnyBlock(juce::AudioBuffer<Sample>& buffer, juce::M
         midiWithKeys.addEvents(midi, 0, -1, 0);
         midi.swapWith(midiWithKeys);
     }
-    ownTransport.beginBlock(sampleRate);
     engine.processMidi(buffer.getNumSamples(), midi, &ownTransport, parameterSet.engineSettings());
     ownTransport.endBlock(buffer.getNumSamples());
     blocksProcessed.store(blocksProcessed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);

@@ -154,6 +154,9 @@ TEST_F(Standalone, PlayMovesTheOwnTransportWhichTheEngineFollowsAsAHostsAndStopH
     button.triggerClick();
     pumpMessages();
     EXPECT_FALSE(transport.isPlaying());
+    // The keys shown down still play, on the own clock now.
+    const auto afterStop = play(1.0);
+    EXPECT_EQ(std::set<int>(afterStop.begin(), afterStop.end()), (std::set<int>{60, 64, 67}));
     play(0.1);
     const auto stoppedAt = transport.getPositionInQuarterNotes();
     play(1.0);
