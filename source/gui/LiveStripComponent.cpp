@@ -60,7 +60,6 @@ LiveStripComponent::LiveStripComponent(const LiveActivity& activity, StandaloneC
     tempoLabel.setTitle("Tempo");
     clockLabel.setTitle("Clock");
 
-    addChildComponent(playButton);
     noAudioBanner.setText(noAudioText, juce::dontSendNotification);
     noAudioBanner.setTitle("Audio device");
     noAudioBanner.setFont(juce::Font(15.0f, juce::Font::bold));
@@ -68,10 +67,13 @@ LiveStripComponent::LiveStripComponent(const LiveActivity& activity, StandaloneC
     noAudioBanner.setColour(juce::Label::backgroundColourId, juce::Colour(EditorColours::warningBanner));
     noAudioBanner.setColour(juce::Label::textColourId, juce::Colours::white);
     noAudioBanner.setTooltip(noAudioText);
-    addChildComponent(noAudioBanner);
 
+    // A plug-in's strip has neither: the host runs the transport and the audio.
     if (controls.isActive())
     {
+        addAndMakeVisible(playButton);
+        addChildComponent(noAudioBanner);
+
         keyboard.setPlayable(
             [keys = controls.keys](int note, bool down)
             {
@@ -99,7 +101,6 @@ LiveStripComponent::LiveStripComponent(const LiveActivity& activity, StandaloneC
             keyboard.pressKeptKeysAgain();
             refreshStandalone();
         };
-        playButton.setVisible(true);
         blocksSeen = controls.blocksProcessed->load(std::memory_order_relaxed);
     }
 

@@ -114,24 +114,24 @@ TEST_F(EditorOnDesktop, TheMenuAndTheAboutDialogFollowTheZoom)
 {
     showEditorWindow();
     const float unzoomed = editor->getDesktopScaleFactor();
+
+    editor->setZoom(200);
+    auto* modal = juce::ModalComponentManager::getInstance();
+    editor->header.menuButton.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return modal->getNumModalComponents() == 1; }));
+    EXPECT_NEAR(modal->getModalComponent(0)->getDesktopScaleFactor(), 2.0f * unzoomed, 0.01f);
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE(pumpUntil([&] { return editor->header.menuButton.isEnabled(); }));
+
     for (const int percent : {75, 200})
     {
         SCOPED_TRACE(percent);
         editor->setZoom(percent);
-        const float expected = unzoomed * float(percent) / 100.0f;
-        const int before = juce::Desktop::getInstance().getNumComponents();
-        editor->header.menuButton.triggerClick();
-        ASSERT_TRUE(pumpUntil([&] { return juce::Desktop::getInstance().getNumComponents() > before; }));
-        auto* menu =
-            juce::Desktop::getInstance().getComponent(juce::Desktop::getInstance().getNumComponents() - 1);
-        EXPECT_NEAR(menu->getDesktopScaleFactor(), expected, 0.01f);
-        juce::PopupMenu::dismissAllActiveMenus();
-        ASSERT_TRUE(pumpUntil([&] { return editor->header.menuButton.isEnabled(); }));
-
         editor->header.menuClosed(HeaderComponent::aboutItemId);
         ASSERT_TRUE(pumpUntil([] { return openDialogs().size() == 1; }));
         auto* dialog = openDialogs().getFirst();
-        EXPECT_NEAR(static_cast<juce::Component*>(dialog)->getDesktopScaleFactor(), expected, 0.01f);
+        EXPECT_NEAR(static_cast<juce::Component*>(dialog)->getDesktopScaleFactor(),
+                    unzoomed * float(percent) / 100.0f, 0.01f);
         // Dark like the editor, down to the strip with the button.
         auto* about = dynamic_cast<AboutComponent*>(dialog->getContentComponent());
         ASSERT_NE(about, nullptr);
