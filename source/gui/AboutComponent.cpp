@@ -7,7 +7,13 @@ namespace noteweft
 
 AboutComponent::AboutComponent() : text(juce::String())
 {
+    // Readable at arm's length: body-sized type, room around it and between the lines, in
+    // the dark scheme's colours like the editor.
     text.setMultiLine(true, true);
+    text.setFont(juce::Font(16.0f));
+    text.setIndents(18, 14);
+    text.setLineSpacing(1.15f);
+    text.setScrollbarsShown(true);
     text.setText(getAboutText(), false);
     text.setReadOnly(true);
     text.setTitle("About");
@@ -25,10 +31,17 @@ AboutComponent::AboutComponent() : text(juce::String())
     };
     addAndMakeVisible(closeButton);
 
+    setOpaque(true);
     setSize(textWidth, textHeight + buttonStripHeight);
 }
 
 AboutComponent::~AboutComponent() = default;
+
+void AboutComponent::paint(juce::Graphics& g)
+{
+    // The strip below the text in the scheme's background, not the dialog's.
+    g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+}
 
 void AboutComponent::resized()
 {

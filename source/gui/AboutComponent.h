@@ -13,10 +13,11 @@ public:
     AboutComponent();
     ~AboutComponent() override;
 
+    void paint(juce::Graphics& g) override;
     void resized() override;
 
-    static constexpr int textWidth = 600;
-    static constexpr int textHeight = 400;
+    static constexpr int textWidth = 640;
+    static constexpr int textHeight = 420;
     static constexpr int buttonStripHeight = 40;
 
     juce::TextEditor text;

@@ -7,7 +7,7 @@ namespace
 {
 const char* const licenceNotice =
     "\n"
-    "Copyright (C) Quillmark. All rights reserved.\n"
+    "Copyright (C) Quillmark.\n"
     "\n"
     "Noteweft is free software: you can redistribute it and/or modify it under the terms "
     "of the GNU General Public License as published by the Free Software Foundation, "

@@ -14,7 +14,7 @@ void raiseControlContrast(juce::LookAndFeel& lookAndFeel);
 
 /** The live strip's own colours, which the scheme has no names for. Each stands out at 3:1
     or more from what it is drawn on: the held colour (the darkened accent) from both kinds
-    of key, the sounding note's mark and the lit MIDI light from the panel. */
+    of key, the sounding note's mark, the lit MIDI light and the end arrows from the panel. */
 namespace EditorColours
 {
 inline constexpr juce::uint32 whiteKey = 0xffe8e8e8;
@@ -22,5 +22,9 @@ inline constexpr juce::uint32 blackKey = 0xff101010;
 inline constexpr juce::uint32 soundingNote = 0xffffb000;
 inline constexpr juce::uint32 midiLight = 0xff38d878;
 inline constexpr juce::uint32 midiLightOff = 0xff1b2226;
+/** The keyboard's end arrows while no note lies beyond the keys. */
+inline constexpr juce::uint32 idleArrow = 0xff9aa4a8;
+/** The Standalone's banner when no audio device runs, under white text. */
+inline constexpr juce::uint32 warningBanner = 0xff8a3200;
 } // namespace EditorColours
 } // namespace noteweft

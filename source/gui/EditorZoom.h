@@ -11,7 +11,8 @@ namespace noteweft
 /** The sizes the editor is offered in, from the header's menu, and the one the player keeps. */
 namespace EditorZoom
 {
-inline constexpr std::array<int, 4> percentages{100, 125, 150, 200};
+/** From 75 % for small screens up to 200 %. */
+inline constexpr std::array<int, 6> percentages{75, 90, 100, 125, 150, 200};
 inline constexpr int standard = 100;
 
 inline bool isOffered(int percent)

@@ -5,9 +5,38 @@
 #include "plugin/FactoryPresets.h"
 #include "plugin/ParameterSet.h"
 #include "plugin/Presets.h"
+#include "plugin/UserPresetList.h"
+
+#include <algorithm>
 
 namespace noteweft
 {
+
+namespace
+{
+constexpr const char* presetTooltip =
+    "The preset the settings came from; * marks changes since it was loaded.";
+constexpr int stepButtonWidth = 26;
+
+/** A user preset's item: its name without the extension. */
+juce::String menuNameOf(const juce::File& file)
+{
+    return UserPresetList::displayName(file.getFileNameWithoutExtension());
+}
+
+void addUserPresets(juce::PopupMenu& menu, const UserPresetList& list, const UserPresetList::Folder& folder)
+{
+    for (const int index : folder.presets)
+        menu.addItem(HeaderComponent::firstUserPresetItemId + index,
+                     menuNameOf(list.files[std::size_t(index)]));
+    for (const auto& inner : folder.folders)
+    {
+        juce::PopupMenu sub;
+        addUserPresets(sub, list, inner);
+        menu.addSubMenu(inner.name, sub);
+    }
+}
+} // namespace
 
 HeaderComponent::HeaderComponent(ParameterSet& parameterSet) : parameters(parameterSet)
 {
@@ -24,17 +53,30 @@ HeaderComponent::HeaderComponent(ParameterSet& parameterSet) : parameters(parame
     menuButton.onClick = [this] { showMenu(); };
     addAndMakeVisible(menuButton);
 
+    const std::pair<juce::TextButton*, int> steps[] = {{&previousPresetButton, -1}, {&nextPresetButton, 1}};
+    for (const auto& [button, direction] : steps)
+    {
+        const bool back = direction < 0;
+        button->setButtonText(back ? "<" : ">");
+        button->setTitle(back ? "Previous preset" : "Next preset");
+        button->setTooltip(back ? "Load the previous preset: the factory presets, then yours."
+                                : "Load the next preset: the factory presets, then yours.");
+        button->onClick = [this, step = direction] { stepPreset(step); };
+        addAndMakeVisible(*button);
+    }
+
     presetLabel.setTitle("Preset");
-    presetLabel.setJustificationType(juce::Justification::centredRight);
-    presetLabel.setFont(juce::Font(15.0f, juce::Font::bold));
-    presetLabel.setTooltip("The preset the settings came from; * marks changes since it was loaded.");
+    presetLabel.setJustificationType(juce::Justification::centred);
+    presetLabel.setFont(juce::Font(17.0f, juce::Font::bold));
+    presetLabel.setMinimumHorizontalScale(1.0f);
+    presetLabel.setTooltip(presetTooltip);
     addAndMakeVisible(presetLabel);
 
     errorLabel.setTitle("Preset error");
-    errorLabel.setJustificationType(juce::Justification::centredRight);
-    errorLabel.setFont(juce::Font(11.5f));
+    errorLabel.setJustificationType(juce::Justification::centred);
+    errorLabel.setFont(juce::Font(14.0f));
     errorLabel.setColour(juce::Label::textColourId, juce::Colour(0xffffb0a0));
-    errorLabel.setMinimumHorizontalScale(0.7f);
+    errorLabel.setMinimumHorizontalScale(0.85f);
     addAndMakeVisible(errorLabel);
 
     showPresetName();
@@ -48,13 +90,7 @@ void HeaderComponent::showMenu()
     // Disabled while the menu is open, so a second menu cannot open on top of the first.
     menuButton.setEnabled(false);
 
-    juce::PopupMenu presets;
-    const auto& names = FactoryPresets::names();
-    for (int i = 0; i < names.size(); ++i)
-        presets.addItem(firstFactoryPresetItemId + i, names[i]);
-    presets.addSeparator();
-    presets.addItem(savePresetItemId, juce::String::fromUTF8("Save Preset\xe2\x80\xa6"));
-    presets.addItem(loadPresetItemId, juce::String::fromUTF8("Load Preset\xe2\x80\xa6"));
+    const auto presets = presetsMenu();
 
     juce::PopupMenu zoom;
     const int zoomNow = getZoom ? getZoom() : EditorZoom::standard;
@@ -66,8 +102,9 @@ void HeaderComponent::showMenu()
     menu.addSubMenu("Zoom", zoom);
     menu.addItem(aboutItemId, "About", true, false);
 
-    // The menu is not tied to this component, so it can outlive the editor.
-    menu.showMenuAsync(juce::PopupMenu::Options(),
+    // At the editor's zoom, below the button. The callback does not rely on this component,
+    // which may be gone when the menu closes.
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&menuButton),
                        [safeThis = juce::Component::SafePointer<HeaderComponent>(this)](int result)
                        {
                            if (safeThis != nullptr)
@@ -77,11 +114,76 @@ void HeaderComponent::showMenu()
                        });
 }
 
+juce::PopupMenu HeaderComponent::presetsMenu()
+{
+    juce::PopupMenu presets;
+    const auto& names = FactoryPresets::names();
+    for (int i = 0; i < names.size(); ++i)
+        presets.addItem(firstFactoryPresetItemId + i, names[i]);
+
+    const auto user = UserPresetList::scan(Presets::userFolder());
+    menuUserPresets = user.files;
+    if (!user.files.empty())
+    {
+        presets.addSeparator();
+        addUserPresets(presets, user, user.top);
+    }
+
+    presets.addSeparator();
+    presets.addItem(savePresetItemId, juce::String::fromUTF8("Save Preset\xe2\x80\xa6"));
+    presets.addItem(loadPresetItemId, juce::String::fromUTF8("Load Preset\xe2\x80\xa6"));
+    return presets;
+}
+
+void HeaderComponent::stepPreset(int direction)
+{
+    const auto& names = FactoryPresets::names();
+    const auto user = UserPresetList::scan(Presets::userFolder()).files;
+    const int count = names.size() + int(user.size());
+    if (count == 0)
+        return;
+
+    // Settings that came from elsewhere: the preset of the same name, if there is one.
+    if (currentPresetIndex < 0 || currentPresetIndex >= count)
+    {
+        const auto name = parameters.presetName.toString();
+        currentPresetIndex = names.indexOf(name);
+        for (int i = 0; currentPresetIndex < 0 && i < int(user.size()); ++i)
+            if (user[std::size_t(i)].getFileNameWithoutExtension() == name)
+                currentPresetIndex = names.size() + i;
+    }
+    const int next = currentPresetIndex < 0 ? (direction > 0 ? 0 : count - 1)
+                                            : (currentPresetIndex + direction + count) % count;
+    if (next < names.size())
+    {
+        Presets::loadFactory(parameters, names[next]);
+        showError({});
+        showPresetName();
+    }
+    else
+        loadUserPreset(user[std::size_t(next - names.size())]);
+    currentPresetIndex = next;
+}
+
+bool HeaderComponent::loadUserPreset(const juce::File& file)
+{
+    juce::String technical;
+    auto problem = Presets::LoadProblem::none;
+    const bool loaded = Presets::loadFile(parameters, file, technical, &problem);
+    if (loaded)
+        showError({});
+    else
+        showLoadError(Presets::plainLoadError(file, problem), technical);
+    showPresetName();
+    return loaded;
+}
+
 void HeaderComponent::menuClosed(int chosenItemId)
 {
     const auto& names = FactoryPresets::names();
+    const int userIndex = chosenItemId - firstUserPresetItemId;
     if (chosenItemId == aboutItemId)
-        showAboutDialog();
+        showAboutDialog(this);
     else if (chosenItemId == savePresetItemId || chosenItemId == loadPresetItemId)
         openFileChooser(chosenItemId == savePresetItemId);
     else if (const int percent = chosenItemId - firstZoomItemId; EditorZoom::isOffered(percent))
@@ -94,64 +196,60 @@ void HeaderComponent::menuClosed(int chosenItemId)
         Presets::loadFactory(parameters, names[index]);
         showError({});
         showPresetName();
+        currentPresetIndex = index;
+    }
+    else if (userIndex >= 0 && userIndex < int(menuUserPresets.size()))
+    {
+        // The file's place now, which the next step counts from.
+        const auto file = menuUserPresets[std::size_t(userIndex)];
+        loadUserPreset(file);
+        const auto user = UserPresetList::scan(Presets::userFolder()).files;
+        const auto found = std::find(user.begin(), user.end(), file);
+        currentPresetIndex = found != user.end() ? names.size() + int(found - user.begin()) : -1;
     }
     menuButton.setEnabled(true);
 }
 
 void HeaderComponent::openFileChooser(bool forSaving)
 {
+    const auto folder = Presets::userFolder();
+    const auto pattern = juce::String("*") + Presets::fileExtension;
     if (forSaving)
     {
-        openSaveDialog();
+        // The editor's own browser, never a native chooser: only it tells the folder shown apart
+        // from the name typed, which must neither lead out of that folder nor replace a preset
+        // unasked once its extension is added.
+        const auto name = parameters.presetName.toString();
+        const auto start =
+            folder.getChildFile((name.isNotEmpty() ? name : juce::String("My Preset")) + Presets::fileExtension);
+        presetFileDialog = PresetFileDialog::launch(
+            "Save Preset", start, pattern,
+            juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles, *this,
+            [this](const juce::File& chosen, const juce::File& folderShown)
+            {
+                if (chosen != folderShown)
+                    savePresetAs(folderShown, chosen.getRelativePathFrom(folderShown));
+            });
         return;
     }
-    fileChooser = std::make_unique<juce::FileChooser>("Load Preset", Presets::userFolder(),
-                                                      juce::String("*") + Presets::fileExtension);
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        presetFileDialog = PresetFileDialog::launch(
+            "Load Preset", folder, pattern,
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, *this,
+            [this](const juce::File& chosen, const juce::File&) { loadPresetFile(chosen); });
+        return;
+    }
+    fileChooser = std::make_unique<juce::FileChooser>("Load Preset", folder, pattern);
     // The chooser belongs to this component, so it closes with the editor and its answer
     // never reaches a component that is gone.
-    fileChooser->launchAsync(juce::FileBrowserComponent::openMode |
-                                 juce::FileBrowserComponent::canSelectFiles,
+    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                              [this](const juce::FileChooser& chooser)
                              {
                                  const auto file = chooser.getResult();
                                  if (file != juce::File())
                                      loadPresetFile(file);
                              });
-}
-
-void HeaderComponent::openSaveDialog()
-{
-    // The framework's own browser, not a native chooser: only it tells the folder shown apart
-    // from the name typed, which must neither lead out of that folder nor replace a preset
-    // unasked once its extension is added.
-    const auto name = parameters.presetName.toString();
-    saveBrowser = std::make_unique<juce::FileBrowserComponent>(
-        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-        Presets::userFolder().getChildFile((name.isNotEmpty() ? name : juce::String("My Preset")) +
-                                           Presets::fileExtension),
-        &presetFilter, nullptr);
-    saveDialog = std::make_unique<juce::FileChooserDialogBox>(
-        "Save Preset", juce::String(), *saveBrowser, false,
-        getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
-        nullptr); // a window of its own
-    saveDialog->centreWithDefaultSize(this);
-    saveDialog->enterModalState(true,
-                                juce::ModalCallbackFunction::create(
-                                    [safe = juce::Component::SafePointer<HeaderComponent>(this)](int result)
-                                    {
-                                        if (safe != nullptr)
-                                            safe->saveDialogClosed(result);
-                                    }));
-}
-
-void HeaderComponent::saveDialogClosed(int result)
-{
-    const auto folder = saveBrowser->getRoot();
-    const auto chosen = saveBrowser->getSelectedFile(0);
-    saveDialog.reset();
-    saveBrowser.reset();
-    if (result != 0 && chosen != folder)
-        savePresetAs(folder, chosen.getRelativePathFrom(folder));
 }
 
 void HeaderComponent::savePresetAs(const juce::File& folder, const juce::String& typedName)
@@ -195,9 +293,14 @@ void HeaderComponent::savePresetFile(const juce::File& file)
 
 void HeaderComponent::loadPresetFile(const juce::File& file)
 {
-    juce::String error;
-    showError(Presets::loadFile(parameters, file, error) ? juce::String() : error);
-    showPresetName();
+    if (loadUserPreset(file))
+        currentPresetIndex = -1; // found by its name when stepping on
+}
+
+void HeaderComponent::showLoadError(const juce::String& plain, const juce::String& technical)
+{
+    errorLabel.setText(plain, juce::dontSendNotification);
+    errorLabel.setTooltip(technical);
 }
 
 void HeaderComponent::showError(const juce::String& error)
@@ -215,10 +318,34 @@ void HeaderComponent::showError(const juce::String& error)
 void HeaderComponent::showPresetName()
 {
     const auto name = parameters.presetName.toString();
-    const auto text =
+    const auto whole =
         name.isEmpty() ? juce::String() : name + (Presets::isModified(parameters) ? modifiedMark : "");
+    const auto room =
+        float(presetLabel.getBorderSize().subtractedFrom(presetLabel.getLocalBounds()).getWidth());
+    const auto text = room > 0.0f ? elideMiddle(whole, presetLabel.getFont(), room) : whole;
     if (presetLabel.getText() != text)
         presetLabel.setText(text, juce::dontSendNotification);
+    const juce::String tooltip = name.isEmpty() ? juce::String(presetTooltip) : name + "\n" + presetTooltip;
+    if (presetLabel.getTooltip() != tooltip)
+        presetLabel.setTooltip(tooltip);
+}
+
+juce::String HeaderComponent::elideMiddle(const juce::String& text, const juce::Font& font, float width)
+{
+    if (font.getStringWidthFloat(text) <= width)
+        return text;
+    const auto ellipsis = juce::String::charToString(0x2026);
+    // Keep as much of both ends as fits, the end (with the change mark) as long as the start.
+    int keep = text.length();
+    juce::String cut;
+    do
+    {
+        --keep;
+        const int tail = keep / 2;
+        cut = text.substring(0, keep - tail).trimEnd() + ellipsis +
+              text.substring(text.length() - tail).trimStart();
+    } while (keep > 0 && font.getStringWidthFloat(cut) > width);
+    return cut;
 }
 
 void HeaderComponent::timerCallback()
@@ -226,11 +353,15 @@ void HeaderComponent::timerCallback()
     showPresetName();
 }
 
-void HeaderComponent::showAboutDialog()
+void HeaderComponent::showAboutDialog(juce::Component* zoomedLike)
 {
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned(new AboutComponent());
     options.dialogTitle = "ABOUT " + juce::String(JucePlugin_Name).toUpperCase();
+    // Centred on the editor and drawn at its zoom; the dark scheme's own background.
+    options.componentToCentreAround = zoomedLike;
+    options.dialogBackgroundColour =
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
     options.launchAsync();
 }
 
@@ -249,10 +380,14 @@ void HeaderComponent::resized()
     titleLabel.setSize(200, getHeight() - 10);
     titleLabel.setCentrePosition(juce::roundToInt(getWidth() * 0.5), juce::roundToInt(getHeight() * 0.5));
 
-    // The preset's name and its error line share the space right of the title.
-    const int left = titleLabel.getRight() + 5;
-    const int width = getWidth() - 10 - left;
-    presetLabel.setBounds(left, 4, width, 22);
-    errorLabel.setBounds(left, 26, width, 18);
+    // The preset's name between its step buttons, and its error line below, share the space
+    // right of the title.
+    auto area = juce::Rectangle<int>(titleLabel.getRight() + 5, 0, 0, getHeight()).withRight(getWidth() - 10);
+    auto nameRow = area.removeFromTop(28).withTrimmedTop(3);
+    previousPresetButton.setBounds(nameRow.removeFromLeft(stepButtonWidth));
+    nextPresetButton.setBounds(nameRow.removeFromRight(stepButtonWidth));
+    presetLabel.setBounds(nameRow.reduced(4, 0));
+    errorLabel.setBounds(area.withTrimmedBottom(2));
+    showPresetName();
 }
 } // namespace noteweft

@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <utility>
+
 namespace noteweft
 {
 
@@ -63,6 +65,77 @@ void LiveKeyboardComponent::show(const std::bitset<128>& heldNotes, int litNote)
     held = heldNotes;
     lit = litNote;
     repaint();
+}
+
+void LiveKeyboardComponent::setPlayable(std::function<void(int, bool)> keyChanged)
+{
+    onKey = std::move(keyChanged);
+    setInterceptsMouseClicks(isPlayable(), false);
+    setMouseCursor(isPlayable() ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+int LiveKeyboardComponent::noteAt(juce::Point<float> position) const
+{
+    // The black keys lie over the white ones.
+    for (const bool black : {true, false})
+        for (int note = lowestNote; note <= highestNote; ++note)
+            if (isBlackKey(note) == black && keyArea(note).contains(position))
+                return note;
+    return -1;
+}
+
+void LiveKeyboardComponent::setKey(int note, bool down)
+{
+    if (onKey)
+        onKey(note, down);
+    repaint();
+}
+
+void LiveKeyboardComponent::mouseDown(const juce::MouseEvent& event)
+{
+    const int note = noteAt(event.position);
+    if (!isPlayable() || note < 0)
+        return;
+    auto keptKey = keptDown[std::size_t(note)];
+    if (keptKey)
+    {
+        keptKey = false;
+        setKey(note, false);
+        return;
+    }
+    setKey(note, true);
+    if (event.mods.isShiftDown() || event.mods.isCommandDown() || event.mods.isCtrlDown())
+        keptKey = true;
+    else
+        pressedNote = note;
+}
+
+void LiveKeyboardComponent::mouseUp(const juce::MouseEvent&)
+{
+    if (pressedNote >= 0)
+        setKey(std::exchange(pressedNote, -1), false);
+}
+
+void LiveKeyboardComponent::releaseAllKeys()
+{
+    if (pressedNote >= 0)
+        setKey(std::exchange(pressedNote, -1), false);
+    for (int note = 0; note < 128; ++note)
+        if (keptDown[std::size_t(note)])
+        {
+            keptDown[std::size_t(note)] = false;
+            setKey(note, false);
+        }
+}
+
+void LiveKeyboardComponent::pressKeptKeysAgain()
+{
+    for (int note = 0; note < 128; ++note)
+        if (keptDown[std::size_t(note)])
+        {
+            setKey(note, false);
+            setKey(note, true);
+        }
 }
 
 juce::Rectangle<float> LiveKeyboardComponent::keysBounds() const
@@ -152,11 +225,21 @@ void LiveKeyboardComponent::paint(juce::Graphics& g)
         juce::Path arrow;
         arrow.addTriangle(tip, keys.getCentreY(), base, keys.getCentreY() - float(arrowWidth), base,
                           keys.getCentreY() + float(arrowWidth));
-        g.setColour(litBeyond ? sounding : (anyHeld ? heldFill : black.withAlpha(0.35f)));
+        g.setColour(litBeyond ? sounding : (anyHeld ? heldFill : juce::Colour(EditorColours::idleArrow)));
         g.fillPath(arrow);
     };
     arrowAt(true);
     arrowAt(false);
+
+    // Keys down on this keyboard: a dot low on the key, in the other kind of key's colour.
+    for (int note = lowestNote; note <= highestNote; ++note)
+        if (isKeptDown(note) || note == pressedNote)
+        {
+            const auto key = keyArea(note);
+            const float size = key.getWidth() * 0.6f;
+            g.setColour(isBlackKey(note) ? white : black);
+            g.fillEllipse(key.getCentreX() - size * 0.5f, key.getBottom() - size * 1.6f, size, size);
+        }
 
     if (lit >= 0)
     {

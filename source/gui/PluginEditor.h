@@ -15,8 +15,9 @@ namespace noteweft
 
 class PluginProcessor;
 
-/** The plug-in's window: the header, the algorithm band, the main parameter panel, the
-    "Pattern" box, the step lane and the live strip, stacked in `width` x `height`. Every
+/** The plug-in's window: the header across the top, the main parameter panel in the left
+    column, and in the right column the algorithm band, the "Pattern" box, the step lane and
+    the live strip, in `width` x `height`: low enough for a laptop's screen. Every
     control is bound to the processor's parameters and settings, so the window keeps no state
     of its own beyond its zoom, which the player keeps for every instance. A ring over the
     panels shows which control has keyboard focus.
@@ -26,13 +27,22 @@ class PluginProcessor;
 class PluginEditor final : public juce::AudioProcessorEditor
 {
 public:
-    static constexpr int width = 620;
-    /** The three upper panels take 545; the "Pattern" box, the step lane and the live strip,
-        each with a margin below it, the rest. */
+    static constexpr int columnWidth = 620;
+    static constexpr int width = 2 * columnWidth;
+    static constexpr int margin = 5;
+    static constexpr int headerHeight = 50;
+    static constexpr int algorithmPanelHeight = 75;
+    static constexpr int mainPanelHeight = 420;
     static constexpr int patternBoxHeight = 120;
-    static constexpr int stepLaneHeight = 60;
-    static constexpr int liveStripHeight = 44;
-    static constexpr int height = 545 + patternBoxHeight + 5 + stepLaneHeight + 5 + liveStripHeight + 5;
+    static constexpr int stepLaneHeight = 90;
+    static constexpr int liveStripHeight = 125;
+    /** The strip keeps a wider margin from the window's bottom edge. */
+    static constexpr int bottomMargin = 2 * margin;
+    static constexpr int height = headerHeight + mainPanelHeight + bottomMargin;
+    static_assert(algorithmPanelHeight + patternBoxHeight + margin + stepLaneHeight + margin +
+                          liveStripHeight ==
+                      mainPanelHeight,
+                  "both columns end at the same height");
 
     explicit PluginEditor(PluginProcessor& owner);
     ~PluginEditor() override;
@@ -45,6 +55,12 @@ public:
     int getZoom() const noexcept { return zoomPercent; }
     /** The player's choice from the menu: shown, and kept for the editors opened later. */
     void chooseZoom(int percent);
+
+    /** In the Standalone, whose window the editor fills: moves the window onto the usable
+        area of its display and, when it is larger than that area at this zoom, shows it at
+        the largest offered zoom that fits (without keeping that). Elsewhere the host places
+        its windows, and this does nothing. */
+    void keepStandaloneWindowOnScreen();
 
     /** The framework's default look-and-feel, with the colours of selected segments and
         slider tracks raised to a readable contrast; declared first, so it outlives every
@@ -62,7 +78,10 @@ public:
     FocusRingComponent focusRing{*this};
 
 private:
+    void parentHierarchyChanged() override;
+
     int zoomPercent = 0;
+    const bool inStandalone;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
 };

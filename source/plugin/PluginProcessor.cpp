@@ -9,12 +9,19 @@ namespace noteweft
 {
 
 PluginProcessor::PluginProcessor()
+    : PluginProcessor(juce::PluginHostType::getPluginLoadedAs() ==
+                      juce::AudioProcessor::wrapperType_Standalone)
+{
+}
+
+PluginProcessor::PluginProcessor(bool asStandalone)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), false)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), false)),
       parameterSet(*this), hostType(detectHostType()),
-      engine(ArpeggiatorEngine::HostBehaviour{isCubase(hostType)})
+      engine(ArpeggiatorEngine::HostBehaviour{isCubase(hostType)}), standalone(asStandalone)
 {
+    midiWithKeys.ensureSize(ArpeggiatorEngine::midiBufferReserveBytes);
     algorithmListener.onChange = [this](juce::Value&) { engine.requestAlgorithmSelection(); };
     parameterSet.algorithm.getValue().addListener(&algorithmListener);
 }
@@ -33,6 +40,14 @@ void PluginProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSam
 {
     sampleRate = newSampleRate;
     engine.prepare(newSampleRate, maximumExpectedSamplesPerBlock);
+    midiWithKeys.ensureSize(ArpeggiatorEngine::midiBufferReserveBytes);
+}
+
+StandaloneControls PluginProcessor::standaloneControls() noexcept
+{
+    if (!standalone)
+        return {};
+    return {&ownTransport, &onScreenKeys, &blocksProcessed};
 }
 
 void PluginProcessor::releaseResources()
@@ -45,7 +60,27 @@ void PluginProcessor::processAnyBlock(juce::AudioBuffer<Sample>& buffer, juce::M
 {
     if (!buffer.hasBeenCleared())
         buffer.clear();
-    engine.processMidi(buffer.getNumSamples(), midi, getPlayHead(), parameterSet.engineSettings());
+    if (!standalone)
+    {
+        engine.processMidi(buffer.getNumSamples(), midi, getPlayHead(), parameterSet.engineSettings());
+        return;
+    }
+
+    // The Standalone: its own transport is the play head (the wrapper's gives neither tempo
+    // nor play), and the on-screen keys come first in the block, as if from a MIDI input. The
+    // transport is read first: keys the editor sends again after a start or stop (which let
+    // go of the keys held) then arrive with that change or after it.
+    ownTransport.beginBlock(sampleRate);
+    if (!onScreenKeys.isEmpty())
+    {
+        midiWithKeys.clear();
+        onScreenKeys.addTo(midiWithKeys);
+        midiWithKeys.addEvents(midi, 0, -1, 0);
+        midi.swapWith(midiWithKeys);
+    }
+    engine.processMidi(buffer.getNumSamples(), midi, &ownTransport, parameterSet.engineSettings());
+    ownTransport.endBlock(buffer.getNumSamples());
+    blocksProcessed.store(blocksProcessed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -3,6 +3,7 @@
 #include "engine/ArpeggiatorEngine.h"
 #include "gui/widgets/ValueListener.h"
 #include "plugin/ParameterSet.h"
+#include "plugin/StandaloneControls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,7 +16,10 @@ namespace noteweft
 class PluginProcessor final : public juce::AudioProcessor
 {
 public:
+    /** Runs as the Standalone when the Standalone wrapper creates it. */
     PluginProcessor();
+    /** Runs as the Standalone, with its own transport and on-screen keys, or as a plug-in. */
+    explicit PluginProcessor(bool asStandalone);
     ~PluginProcessor() override;
 
     const juce::String getName() const override;
@@ -52,6 +56,10 @@ public:
         editor's live strip shows them). */
     const LiveActivity& getLiveActivity() const noexcept { return engine.getLiveActivity(); }
 
+    bool runsStandalone() const noexcept { return standalone; }
+    /** The Standalone's transport, keys and block count; empty in a plug-in. */
+    StandaloneControls standaloneControls() noexcept;
+
     /** The engine, for reading its state between blocks (audio thread only). */
     const ArpeggiatorEngine& getEngine() const noexcept { return engine; }
 
@@ -63,6 +71,12 @@ private:
     const juce::PluginHostType::HostType hostType;
     double sampleRate = 44100.0;
     ArpeggiatorEngine engine;
+    const bool standalone;
+    OwnTransport ownTransport;
+    OnScreenKeys onScreenKeys;
+    /** The block's MIDI with the on-screen keys added, reserved ahead of the audio thread. */
+    juce::MidiBuffer midiWithKeys;
+    std::atomic<std::uint32_t> blocksProcessed{0};
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     quillmark::ValueListener algorithmListener;
 

@@ -21,17 +21,26 @@ namespace Names = StateDocument::Names;
 /** Larger than any preset the plug-in writes, by far; a bigger file is not one of them. */
 constexpr std::size_t largestFileSize = 1 << 20;
 
-/** The reasons a document of the right kind cannot be applied as a preset, or empty. */
-juce::String problemWith(const juce::XmlElement& document)
+struct DocumentProblem
 {
+    Presets::LoadProblem problem = Presets::LoadProblem::none;
+    juce::String reason;
+};
+
+/** Why a document of the right kind cannot be applied as a preset, or nothing. */
+DocumentProblem problemWith(const juce::XmlElement& document)
+{
+    using Presets::LoadProblem;
     if (!document.hasTagName(StateDocument::rootName))
-        return "it is not a Noteweft preset (its root is <" + document.getTagName() + ">)";
+        return {LoadProblem::notAPreset,
+                "it is not a Noteweft preset (its root is <" + document.getTagName() + ">)"};
     const auto version = document.getIntAttribute(Names::version, 0);
     if (version != StateDocument::currentVersion)
-        return "it is a preset of version " + juce::String(version) + ", and this Noteweft reads version " +
-               juce::String(StateDocument::currentVersion);
+        return {LoadProblem::otherVersion, "it is a preset of version " + juce::String(version) +
+                                               ", and this Noteweft reads version " +
+                                               juce::String(StateDocument::currentVersion)};
     if (document.getChildByName(ParameterSet::treeType) == nullptr)
-        return "it holds no parameters";
+        return {LoadProblem::notAPreset, "it holds no parameters"};
     if (const auto* pattern = document.getChildByName(Names::patternElement))
     {
         const StepPattern defaults;
@@ -39,7 +48,7 @@ juce::String problemWith(const juce::XmlElement& document)
         { return pattern->hasAttribute(name) ? pattern->getStringAttribute(name).toStdString() : fallback; };
         if (!StepPatternText::fromSaved(text(Names::steps, StepPatternText::stepsText(defaults)),
                                         text(Names::levels, StepPatternText::levelsText(defaults))))
-            return "its step pattern cannot be read";
+            return {LoadProblem::damaged, "its step pattern cannot be read"};
     }
     return {};
 }
@@ -86,7 +95,7 @@ bool isModified(ParameterSet& parameters)
 
 bool apply(ParameterSet& parameters, const juce::XmlElement& document)
 {
-    if (problemWith(document).isNotEmpty() || !StateDocument::apply(document, parameters))
+    if (problemWith(document).problem != LoadProblem::none || !StateDocument::apply(document, parameters))
         return false;
     rememberSettings(parameters);
     return true;
@@ -98,46 +107,78 @@ bool loadFactory(ParameterSet& parameters, const juce::String& name)
     return document != nullptr && apply(parameters, *document);
 }
 
-std::unique_ptr<juce::XmlElement> readFile(const juce::File& file, juce::String& error)
+std::unique_ptr<juce::XmlElement> readFile(const juce::File& file, juce::String& error, LoadProblem* problem)
 {
-    const auto fail = [&error, &file](const juce::String& reason) -> std::unique_ptr<juce::XmlElement>
+    const auto fail = [&error, &file, problem](
+                          LoadProblem kind, const juce::String& reason) -> std::unique_ptr<juce::XmlElement>
     {
         error = file.getFileName() + ": " + reason;
+        if (problem != nullptr)
+            *problem = kind;
         return nullptr;
     };
+    if (problem != nullptr)
+        *problem = LoadProblem::none;
 
     juce::MemoryBlock bytes;
     const auto outcome = FileAccess::readRegularFile(file, largestFileSize, bytes);
     if (outcome == FileAccess::ReadOutcome::tooLarge)
-        return fail("it is too large to be a preset");
-    if (outcome == FileAccess::ReadOutcome::missing || outcome == FileAccess::ReadOutcome::unreadable)
-        return fail(FileAccess::describe(outcome));
+        return fail(LoadProblem::notAPreset, "it is too large to be a preset");
+    if (outcome == FileAccess::ReadOutcome::missing)
+        return fail(LoadProblem::missing, FileAccess::describe(outcome));
+    if (outcome == FileAccess::ReadOutcome::unreadable)
+        return fail(LoadProblem::unreadable, FileAccess::describe(outcome));
     if (outcome != FileAccess::ReadOutcome::read)
-        return fail("it cannot be read (" + FileAccess::describe(outcome) + ")");
+        return fail(LoadProblem::unreadable, "it cannot be read (" + FileAccess::describe(outcome) + ")");
 
     // The same guarded reader as a host's saved state.
     juce::String whyRefused;
     auto document = XmlReaderGuards::readFileBytes(bytes, &whyRefused);
     if (document == nullptr)
-        return fail("it is " + whyRefused);
-    if (const auto problem = problemWith(*document); problem.isNotEmpty())
-        return fail(problem);
+        return fail(LoadProblem::notAPreset, "it is " + whyRefused);
+    if (const auto found = problemWith(*document); found.problem != LoadProblem::none)
+        return fail(found.problem, found.reason);
     return document;
 }
 
-bool loadFile(ParameterSet& parameters, const juce::File& file, juce::String& error)
+bool loadFile(ParameterSet& parameters, const juce::File& file, juce::String& error, LoadProblem* problem)
 {
-    const auto document = readFile(file, error);
+    const auto document = readFile(file, error, problem);
     if (document == nullptr)
         return false;
     if (!apply(parameters, *document))
     {
         error = file.getFileName() + ": it cannot be applied";
+        if (problem != nullptr)
+            *problem = LoadProblem::damaged;
         return false;
     }
     if (parameters.presetName.toString().isEmpty())
         parameters.presetName = file.getFileNameWithoutExtension();
     return true;
+}
+
+juce::String plainLoadError(const juce::File& file, LoadProblem problem)
+{
+    const auto because = [problem]() -> juce::String
+    {
+        switch (problem)
+        {
+        case LoadProblem::missing:
+            return "the file is not there any more";
+        case LoadProblem::unreadable:
+            return "the file cannot be read";
+        case LoadProblem::otherVersion:
+            return "it was saved by another version of " JucePlugin_Name;
+        case LoadProblem::damaged:
+            return "it is damaged";
+        case LoadProblem::notAPreset:
+        case LoadProblem::none:
+            break;
+        }
+        return "it is not a " JucePlugin_Name " preset";
+    };
+    return file.getFileName() + " could not be loaded: " + because() + ".";
 }
 
 bool saveFile(ParameterSet& parameters, const juce::File& file, juce::String& error)

@@ -27,14 +27,32 @@ bool apply(ParameterSet& parameters, const juce::XmlElement& document);
 /** Applies the factory preset with this exact name; false when there is none. */
 bool loadFactory(ParameterSet& parameters, const juce::String& name);
 
+/** Why a file could not be loaded, in the kinds a player can act on. */
+enum class LoadProblem
+{
+    none,
+    missing,
+    unreadable,
+    notAPreset,
+    otherVersion,
+    damaged
+};
+
 /** The whole file read and checked: the document, or nullptr with a one-line reason (that
     begins with the file's name) when the file cannot be read, is not well-formed XML, or
-    is not a preset of the current format with readable settings. */
-std::unique_ptr<juce::XmlElement> readFile(const juce::File& file, juce::String& error);
+    is not a preset of the current format with readable settings; `problem`, when given,
+    receives the kind of failure. */
+std::unique_ptr<juce::XmlElement> readFile(const juce::File& file, juce::String& error,
+                                           LoadProblem* problem = nullptr);
 
 /** Reads and checks the file, then applies it; a file that fails the check changes nothing.
     A document without a name takes the file's. */
-bool loadFile(ParameterSet& parameters, const juce::File& file, juce::String& error);
+bool loadFile(ParameterSet& parameters, const juce::File& file, juce::String& error,
+              LoadProblem* problem = nullptr);
+
+/** The failure in plain words, naming the file: "Mine.noteweft could not be loaded: it is
+    not a Noteweft preset." */
+juce::String plainLoadError(const juce::File& file, LoadProblem problem);
 
 /** Names the settings after the file and writes them to it (and its folder), replacing it
     only by a complete copy; on failure returns false with a one-line reason ("NAME: not

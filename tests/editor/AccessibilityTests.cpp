@@ -207,6 +207,19 @@ TEST_F(CommittedScreenshots, ShowSegmentsTracksAndKeysAtThreeToOne)
     }
     EXPECT_EQ(soundingKeys, 1);
     EXPECT_EQ(heldKeys, 2);
+
+    // The arrows at the keyboard's ends, with no note beyond the keys, against the strip
+    // beside them (the arrow column holds nothing else).
+    const int arrowY = juce::roundToInt(keyboard.keyArea(60).getCentreY()) - 1;
+    for (const int x : {4, keyboard.getWidth() - 6})
+    {
+        SCOPED_TRACE(x);
+        const juce::Rectangle<int> arrow(x, arrowY, 3, 3);
+        const auto arrowFill = dominantColour(picture, areaInEditor(*editor, keyboard, arrow));
+        const auto strip = dominantColour(picture, areaInEditor(*editor, keyboard, arrow.translated(0, -20)));
+        EXPECT_GE(contrastRatio(arrowFill, strip), controlContrastFloor)
+            << arrowFill.toDisplayString(false) << " on " << strip.toDisplayString(false);
+    }
 }
 
 TEST_F(EditorOnDesktop, EveryControlHasAnAccessibleNameAndATooltip)

@@ -73,11 +73,14 @@ protected:
 };
 } // namespace
 
-TEST_F(LiveStrip, SitsAtTheFootOfTheWindowBelowTheStepLane)
+TEST_F(LiveStrip, SitsBelowTheStepLaneClearOfTheWindowsEdge)
 {
-    EXPECT_EQ(strip().getBounds(),
-              juce::Rectangle<int>(5, editor->stepLane.getBottom() + 5, 610, PluginEditor::liveStripHeight));
-    EXPECT_EQ(editor->getHeight(), strip().getBottom() + 5);
+    EXPECT_EQ(strip().getBounds(), juce::Rectangle<int>(625, editor->stepLane.getBottom() + 5, 610,
+                                                        PluginEditor::liveStripHeight));
+    EXPECT_EQ(editor->getHeight(), strip().getBottom() + 10);
+    EXPECT_FALSE(strip().playButton.isVisible()) << "a plug-in's strip only shows";
+    EXPECT_FALSE(strip().keyboard.isPlayable());
+    EXPECT_FALSE(strip().tempoLabel.isEditable());
     // Light, keyboard and tempo side by side, none on top of another.
     EXPECT_LE(strip().midiLight.getRight(), strip().keyboard.getX());
     EXPECT_LE(strip().keyboard.getRight(), strip().tempoLabel.getX());

@@ -5,14 +5,15 @@ namespace noteweft
 
 using PatternBox = EditorFixture;
 
-TEST_F(PatternBox, SitsBelowTheMainPanelWithItsThreeRows)
+TEST_F(PatternBox, SitsBelowTheAlgorithmBandWithItsThreeRows)
 {
     auto& box = editor->patternBox;
     EXPECT_EQ(editor->content.getChildComponent(3), &box);
-    EXPECT_EQ(box.getBounds(), juce::Rectangle<int>(5, 545, 610, PluginEditor::patternBoxHeight));
-    // The step lane and the live strip, each with its margin.
-    EXPECT_EQ(editor->getHeight() - box.getBottom(),
-              5 + PluginEditor::stepLaneHeight + 5 + PluginEditor::liveStripHeight + 5);
+    EXPECT_EQ(box.getBounds(), juce::Rectangle<int>(625, editor->algorithmPanel.getBottom(), 610,
+                                                    PluginEditor::patternBoxHeight));
+    // The step lane and the live strip below it, each with its margin.
+    EXPECT_EQ(editor->liveStrip.getBottom() - box.getBottom(),
+              5 + PluginEditor::stepLaneHeight + 5 + PluginEditor::liveStripHeight);
     EXPECT_TRUE(box.framed);
     EXPECT_EQ(box.getText(), "Pattern");
 

@@ -47,13 +47,12 @@ juce::String savedSteps(PluginProcessor& processor)
 
 using StepLane = EditorFixture;
 
-TEST_F(StepLane, SitsBelowThePatternBoxAndGrowsTheWindowByItsHeight)
+TEST_F(StepLane, SitsBetweenThePatternBoxAndTheLiveStrip)
 {
     auto& lane = editor->stepLane;
-    EXPECT_EQ(editor->getWidth(), 620);
-    EXPECT_EQ(lane.getBottom() + 5, 735) << "the live strip follows below";
-    EXPECT_EQ(editor->patternBox.getBounds(), juce::Rectangle<int>(5, 545, 610, 120));
-    EXPECT_EQ(lane.getBounds(), juce::Rectangle<int>(5, 670, 610, PluginEditor::stepLaneHeight));
+    EXPECT_EQ(lane.getBottom() + 5, editor->liveStrip.getY());
+    EXPECT_EQ(lane.getBounds(), juce::Rectangle<int>(625, editor->patternBox.getBottom() + 5, 610,
+                                                     PluginEditor::stepLaneHeight));
     EXPECT_EQ(lane.lengthLabel.getText(), "Pattern Steps");
     EXPECT_EQ(lane.lengthSlider.getValue(), 16.0);
     for (const auto& cell : lane.cells)

@@ -13,19 +13,26 @@ using Zoom = EditorFixture;
 TEST_F(Zoom, EveryOfferedZoomScalesTheWholeEditor)
 {
     EXPECT_EQ(editor->getZoom(), 100) << "nothing kept yet";
-    for (const int percent : EditorZoom::percentages)
+    // The sizes: 100 % fits a 1366 x 768 screen with a window's title bar and a desktop panel
+    // to spare; 75 and 90 % are for smaller screens still.
+    const std::pair<int, juce::Rectangle<int>> sizes[] = {
+        {75, {930, 360}},   {90, {1116, 432}},  {100, {1240, 480}},
+        {125, {1550, 600}}, {150, {1860, 720}}, {200, {2480, 960}},
+    };
+    ASSERT_EQ(std::size(sizes), EditorZoom::percentages.size());
+    for (const auto& [percent, size] : sizes)
     {
         SCOPED_TRACE(percent);
         editor->setZoom(percent);
         const float scale = float(percent) / 100.0f;
-        EXPECT_EQ(editor->getWidth(), juce::roundToInt(620.0f * scale));
-        EXPECT_EQ(editor->getHeight(), juce::roundToInt(float(PluginEditor::height) * scale));
+        EXPECT_EQ(editor->getZoom(), percent);
+        EXPECT_EQ(editor->getLocalBounds(), size);
 
         // Each panel keeps its place, scaled; the content still fills the window.
         const std::pair<juce::Component*, juce::Rectangle<float>> panels[] = {
-            {&editor->header, {0, 0, 620, 50}},
-            {&editor->mainPanel, {5, 125, 610, 420}},
-            {&editor->liveStrip, {5, 735, 610, float(PluginEditor::liveStripHeight)}},
+            {&editor->header, {0, 0, 1240, 50}},
+            {&editor->mainPanel, {5, 50, 610, 420}},
+            {&editor->liveStrip, {625, 345, 610, float(PluginEditor::liveStripHeight)}},
         };
         for (const auto& [panel, standardArea] : panels)
             EXPECT_EQ(editor->getLocalArea(panel, panel->getLocalBounds().toFloat()), standardArea * scale);
@@ -44,18 +51,25 @@ TEST_F(Zoom, AZoomChosenFromTheMenuIsKeptForTheEditorsOpenedLater)
     editor->header.menuClosed(HeaderComponent::firstZoomItemId + 150);
     EXPECT_TRUE(editor->header.menuButton.isEnabled());
     EXPECT_EQ(editor->getZoom(), 150);
-    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 930, 1176));
+    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 1860, 720));
     EXPECT_TRUE(userFolder.home.getChildFile("config/Quillmark/Noteweft/Settings.xml").existsAsFile());
 
     closeEditor();
     openEditor();
     EXPECT_EQ(editor->getZoom(), 150);
-    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 930, 1176));
+    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 1860, 720));
 
     // Another instance's editor too.
     PluginProcessor another;
     const std::unique_ptr<juce::AudioProcessorEditor> second(another.createEditorIfNeeded());
-    EXPECT_EQ(second->getWidth(), 930);
+    EXPECT_EQ(second->getWidth(), 1860);
+
+    // The small sizes are kept as well.
+    editor->header.menuClosed(HeaderComponent::firstZoomItemId + 75);
+    closeEditor();
+    openEditor();
+    EXPECT_EQ(editor->getZoom(), 75);
+    editor->header.menuClosed(HeaderComponent::firstZoomItemId + 150);
 
     // Shown without the menu (as the screenshot tool does), a zoom is not kept.
     editor->setZoom(200);
@@ -89,7 +103,7 @@ TEST_F(Zoom, ASettingsFileThatCannotBeReadIsLeftAloneAndABadZoomIsReplacedByACho
         closeEditor();
         openEditor();
         EXPECT_EQ(editor->getZoom(), 100);
-        EXPECT_EQ(editor->getWidth(), 620);
+        EXPECT_EQ(editor->getWidth(), 1240);
 
         editor->header.menuClosed(HeaderComponent::firstZoomItemId + 125);
         EXPECT_EQ(editor->getZoom(), 125) << "shown, whether kept or not";

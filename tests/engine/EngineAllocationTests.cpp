@@ -301,6 +301,51 @@ TEST(EngineAllocation, ManyMessagesPassingThroughAllocateNothing)
     }
 }
 
+TEST(EngineAllocation, NoStandaloneBlockAllocates)
+{
+    // The Standalone's own transport and on-screen keys: keys handed over, the transport
+    // started, stopped and its tempo changed between blocks, as the editor does.
+    PluginProcessor processor(true);
+    processor.prepareToPlay(48000.0, 512);
+    auto controls = processor.standaloneControls();
+    ASSERT_TRUE(controls.isActive());
+
+    juce::AudioBuffer<float> audio(2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize(8192);
+    long blocksWithAllocations = 0;
+    int noteOns = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 3000; ++i)
+        {
+            if (i % 40 == 0)
+                for (const int note : {60, 64, 67})
+                    controls.keys->press(note + (i / 40) % 5);
+            if (i % 40 == 30)
+                for (const int note : {60, 64, 67})
+                    controls.keys->release(note + (i / 40) % 5);
+            if (i % 100 == 0)
+                controls.transport->setTempo(80.0 + (i / 100) % 7 * 20.0);
+            controls.transport->setPlaying((i / 500) % 3 != 2);
+            midi.clear();
+            if (i % 9 == 0)
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, i % 128), 0);
+
+            allocations = 0;
+            counting = true;
+            processor.processBlock(audio, midi);
+            counting = false;
+            if (pass == 1)
+            {
+                blocksWithAllocations += allocations > 0 ? 1 : 0;
+                for (const auto event : midi)
+                    noteOns += (event.data[0] & 0xf0) == 0x90 ? 1 : 0;
+            }
+        }
+    EXPECT_EQ(blocksWithAllocations, 0);
+    EXPECT_GT(noteOns, 100) << "the keys played";
+}
+
 TEST(EngineAllocation, TheCounterSeesAllocations)
 {
     allocations = 0;

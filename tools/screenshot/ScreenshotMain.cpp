@@ -1,7 +1,8 @@
-// Renders the plug-in's editor to PNG files, one per algorithm options panel, without a
-// display: editor.png (the default, Random), editor-linear.png and editor-spiral.png. Each
-// shows a C major chord held while the host plays at 120 BPM, so the live strip and the
-// step lane show what plays.
+// Renders the editor, as the Standalone shows it, to PNG files, one per algorithm options
+// panel, without a display: editor.png (the default, Random), editor-linear.png and
+// editor-spiral.png. Each shows a C major chord shift-clicked on the on-screen keys while the
+// Standalone's own transport plays at 120 BPM, so the live strip and the step lane show what
+// plays. A plug-in's editor is the same but for the strip's Play button and playable keys.
 //
 //   noteweft_screenshot [--zoom PERCENT] OUTPUT_DIR [PICTURE...]
 //
@@ -12,8 +13,6 @@
 #include "gui/EditorZoom.h"
 #include "gui/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
-
-#include "ScriptedPlayHead.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,28 +42,35 @@ constexpr Picture pictures[] = {{AlgorithmType::Random, "editor"},
                                 {AlgorithmType::Linear, "editor-linear"},
                                 {AlgorithmType::Spiral, "editor-spiral"}};
 
-/** Holds C4, E4 and G4 from the first block while the host plays from the song's start. */
-void playChord(PluginProcessor& processor)
+/** Shift-clicks C4, E4 and G4 on the editor's keys and starts the own transport, then plays
+    blocks from the song's start. */
+void playChord(PluginProcessor& processor, PluginEditor& editor)
 {
-    testhost::ScriptedPlayHead playHead;
-    processor.setPlayHead(&playHead);
     processor.prepareToPlay(sampleRate, blockSize);
+    auto& keyboard = editor.liveStrip.keyboard;
+    for (const int note : {60, 64, 67})
+    {
+        const auto key = keyboard.keyArea(note);
+        const juce::Point<float> point{key.getCentreX(), key.getBottom() - 3.0f};
+        const auto now = juce::Time::getCurrentTime();
+        keyboard.mouseDown(juce::MouseEvent(
+            juce::Desktop::getInstance().getMainMouseSource(), point,
+            juce::ModifierKeys(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier),
+            1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &keyboard, &keyboard, now, point, now, 1, false));
+    }
+    processor.standaloneControls().transport->setPlaying(true);
+
     juce::AudioBuffer<float> audio(2, blockSize);
     for (int block = 0; block < blocksPlayed; ++block)
     {
         juce::MidiBuffer midi;
-        if (block == 0)
-            for (const int note : {60, 64, 67})
-                midi.addEvent(juce::MidiMessage::noteOn(1, note, juce::uint8(100)), 0);
-        playHead.state = testhost::TransportState::playingAt(std::int64_t(block) * blockSize, sampleRate);
         processor.processBlock(audio, midi);
     }
-    processor.setPlayHead(nullptr);
 }
 
 bool renderEditor(int algorithm, int zoom, const juce::File& file)
 {
-    PluginProcessor processor;
+    PluginProcessor processor(true);
     auto& settings = processor.getParameterSet();
     settings.randomParameters.key.getValue() = pictureKey;
     settings.algorithm.getValue() = algorithm;
@@ -75,7 +81,7 @@ bool renderEditor(int algorithm, int zoom, const juce::File& file)
     if (editor == nullptr)
         return false;
     editor->setZoom(zoom);
-    playChord(processor);
+    playChord(processor, *editor);
     editor->liveStrip.refresh();
     editor->stepLane.refreshLitStep();
 
@@ -89,7 +95,7 @@ bool renderEditor(int algorithm, int zoom, const juce::File& file)
 int usage(const char* program)
 {
     std::cerr << "usage: " << program << " [--zoom PERCENT] OUTPUT_DIR [PICTURE...]\n"
-              << "  PERCENT: 100, 125, 150 or 200; PICTURE: editor, editor-linear, editor-spiral\n";
+              << "  PERCENT: 75, 90, 100, 125, 150 or 200; PICTURE: editor, editor-linear, editor-spiral\n";
     return 2;
 }
 } // namespace
