@@ -220,8 +220,8 @@ void HeaderComponent::openFileChooser(bool forSaving)
         // from the name typed, which must neither lead out of that folder nor replace a preset
         // unasked once its extension is added.
         const auto name = parameters.presetName.toString();
-        const auto start =
-            folder.getChildFile((name.isNotEmpty() ? name : juce::String("My Preset")) + Presets::fileExtension);
+        const auto start = folder.getChildFile((name.isNotEmpty() ? name : juce::String("My Preset")) +
+                                               Presets::fileExtension);
         presetFileDialog = PresetFileDialog::launch(
             "Save Preset", start, pattern,
             juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles, *this,
@@ -243,7 +243,8 @@ void HeaderComponent::openFileChooser(bool forSaving)
     fileChooser = std::make_unique<juce::FileChooser>("Load Preset", folder, pattern);
     // The chooser belongs to this component, so it closes with the editor and its answer
     // never reaches a component that is gone.
-    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+    fileChooser->launchAsync(juce::FileBrowserComponent::openMode |
+                                 juce::FileBrowserComponent::canSelectFiles,
                              [this](const juce::FileChooser& chooser)
                              {
                                  const auto file = chooser.getResult();

@@ -35,8 +35,7 @@ public:
         chosen (not when it is cancelled). Close it by deleting it. */
     static std::unique_ptr<PresetFileDialog> launch(const juce::String& title, const juce::File& start,
                                                     const juce::String& pattern, int browserFlags,
-                                                    juce::Component& zoomedLike,
-                                                    Chosen chosen);
+                                                    juce::Component& zoomedLike, Chosen chosen);
     ~PresetFileDialog();
 
     /** The dialog window itself. */
