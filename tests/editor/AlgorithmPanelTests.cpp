@@ -295,15 +295,20 @@ TEST_F(AlgorithmPanel, TheAlgorithmLabelStartsWhereTheOtherLabelsDo)
 {
     auto& panel = editor->algorithmPanel;
     const auto picture = snapshotOf(*editor);
-    const auto textStart = [&](juce::Component& component, int width)
+    // Measured from the left edge of the column each label stands in: the algorithm band is
+    // as wide as the right column, the main panel stands in the left one, at the editor's edge.
+    const auto textStart = [&](juce::Component& component, int width, int columnStart)
     {
         return firstInkColumn(picture,
-                              editor->getLocalArea(&component, component.getLocalBounds().withWidth(width)));
+                              editor->getLocalArea(&component, component.getLocalBounds().withWidth(width))) -
+               columnStart;
     };
+    const int rightColumn = editor->getLocalArea(&panel, panel.getLocalBounds()).getX();
 
-    const int algorithm = textStart(panel.algorithmChoice, 100);
-    const int seed = textStart(panel.randomOptions.seedLabel, panel.randomOptions.seedLabel.getWidth());
-    const int probability = textStart(editor->mainPanel.probabilityRow.label, 60);
+    const int algorithm = textStart(panel.algorithmChoice, 100, rightColumn);
+    const int seed =
+        textStart(panel.randomOptions.seedLabel, panel.randomOptions.seedLabel.getWidth(), rightColumn);
+    const int probability = textStart(editor->mainPanel.probabilityRow.label, 60, 0);
     EXPECT_GE(seed, 9);
     EXPECT_NEAR(algorithm, seed, 1);
     EXPECT_NEAR(algorithm, probability, 1);
