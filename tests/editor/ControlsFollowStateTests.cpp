@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -330,31 +331,42 @@ TEST_F(ControlsFollowState, EveryControlsEditReachesTheStateTheHostAndTheChangeM
         {"Bottom", clickOn(algorithms.spiralOptions.bottomButton), nullptr},
         {"OutIn", clickOn(algorithms.spiralOptions.outInButton), nullptr},
         {"Replace", clickOn(algorithms.randomOptions.replaceToggle), nullptr},
-        {"seed", [&] { algorithms.randomOptions.useTypedKey("c0ffee"); }, nullptr},
+        // A key of its own each time: a preset leaves the key as it is.
+        {"seed",
+         [&algorithms, key = 0xc0ffee]() mutable
+         { algorithms.randomOptions.useTypedKey(juce::String::toHexString(++key)); },
+         nullptr},
     };
 
-    for (const auto& edit : edits)
+    // The walk at the smallest zoom, the standard size and the largest: every control is
+    // operated where that zoom lays it out.
+    for (const int zoom : {75, 100, 200})
     {
-        SCOPED_TRACE(edit.control);
-        ASSERT_TRUE(Presets::loadFactory(settings(), "Init"));
-        expectEditorShowsState("Init");
-        ASSERT_FALSE(Presets::isModified(settings()));
-        const auto before = savedDocument(processor)->toString();
-        host.changed.clear();
-        host.gestures.clear();
-
-        edit.operate();
-        pumpMessages();
-        EXPECT_NE(savedDocument(processor)->toString(), before) << "the saved state did not change";
-        EXPECT_TRUE(Presets::isModified(settings())) << "no change mark";
-        EXPECT_TRUE(pumpUntil([&] { return headerShows(*editor, "Init *"); })) << "the mark is not shown";
-        if (edit.parameter != nullptr)
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        editor->setZoom(zoom);
+        for (const auto& edit : edits)
         {
-            const int index = edit.parameter->getParameterIndex();
-            EXPECT_EQ(host.changed.count(index), 1u) << "the host was not told";
-            EXPECT_EQ(host.gestures.count(index), 1u) << "no gesture";
+            SCOPED_TRACE(edit.control);
+            ASSERT_TRUE(Presets::loadFactory(settings(), "Init"));
+            expectEditorShowsState("Init");
+            ASSERT_FALSE(Presets::isModified(settings()));
+            const auto before = savedDocument(processor)->toString();
+            host.changed.clear();
+            host.gestures.clear();
+
+            edit.operate();
+            pumpMessages();
+            EXPECT_NE(savedDocument(processor)->toString(), before) << "the saved state did not change";
+            EXPECT_TRUE(Presets::isModified(settings())) << "no change mark";
+            EXPECT_TRUE(pumpUntil([&] { return headerShows(*editor, "Init *"); })) << "the mark is not shown";
+            if (edit.parameter != nullptr)
+            {
+                const int index = edit.parameter->getParameterIndex();
+                EXPECT_EQ(host.changed.count(index), 1u) << "the host was not told";
+                EXPECT_EQ(host.gestures.count(index), 1u) << "no gesture";
+            }
+            expectEditorShowsState("the edit");
         }
-        expectEditorShowsState("the edit");
     }
     processor.removeListener(&host);
 }
