@@ -240,6 +240,9 @@ TEST(HostInput, ADeeplyNestedStateIsRefusedAndAnUnknownOrderNumberPlaysRandom)
 {
     for (const auto& bundle : {HostedPlugin::defaultBundle(), HostedPlugin::defaultLv2Bundle()})
     {
+        // Builds that make the VST3 alone (the sanitizer builds) name no LV2 bundle.
+        if (bundle == juce::File())
+            continue;
         SCOPED_TRACE(bundle.getFileName());
         // A fresh instance given the state plays a chord; returns its notes and its state.
         const auto play = [&bundle](const std::string& document)
