@@ -10,9 +10,10 @@ find_library(NOTEWEFT_JPEG_LIBRARY NAMES libjpeg.a REQUIRED)
 # The static zlib, never its import library: the module must not need zlib1.dll.
 find_library(NOTEWEFT_ZLIB_LIBRARY NAMES libz.a REQUIRED)
 
+# juce_graphics, which reads the images, is compiled once in the shared modules.
+target_include_directories(noteweft_juce_shared PRIVATE ${NOTEWEFT_PNG_INCLUDE_DIR} ${NOTEWEFT_JPEG_INCLUDE_DIR})
 foreach(juce_library IN ITEMS noteweft_juce noteweft_juce_for_tools)
     if(TARGET ${juce_library})
-        target_include_directories(${juce_library} PRIVATE ${NOTEWEFT_PNG_INCLUDE_DIR} ${NOTEWEFT_JPEG_INCLUDE_DIR})
         target_link_libraries(${juce_library} PUBLIC
             ${NOTEWEFT_PNG_LIBRARY} ${NOTEWEFT_JPEG_LIBRARY} ${NOTEWEFT_ZLIB_LIBRARY})
     endif()
