@@ -52,6 +52,14 @@ configure_build() {
     cmake -S "$NOTEWEFT_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 }
 
+# configure_preset PRESET DIR [cmake options...]: configures DIR as the tree CMakePresets.json
+# names PRESET (release, windows, asan, tsan), in DIR instead of the preset's own folder.
+configure_preset() {
+    local preset="$1" dir="$2"
+    shift 2
+    cmake -S "$NOTEWEFT_ROOT" --preset "$preset" -B "$dir" "$@" >/dev/null
+}
+
 # The version of the CMake project, the one place it is set.
 project_version() {
     sed -n 's/^project(Noteweft VERSION \([0-9.]*\).*/\1/p' "$NOTEWEFT_ROOT/CMakeLists.txt"
