@@ -2,7 +2,7 @@
 // baseline measured in the same run (see README.md).
 
 #include "ScriptedPlayHead.h"
-#include "engine/AlgorithmType.h"
+#include "algorithms/AlgorithmType.h"
 #include "engine/ArpeggiatorEngine.h"
 #include "engine/OrderedMidiWriter.h"
 #include "engine/StepPatternText.h"

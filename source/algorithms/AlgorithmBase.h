@@ -1,7 +1,7 @@
 #pragma once
 
+#include "algorithms/HeldNoteSet.h"
 #include "algorithms/NoteOrderOptions.h"
-#include "engine/HeldNoteSet.h"
 
 namespace noteweft
 {

@@ -1,7 +1,7 @@
 #include "algorithms/LinearAlgorithm.h"
 
+#include "algorithms/AlgorithmType.h"
 #include "algorithms/StepNumber.h"
-#include "engine/AlgorithmType.h"
 
 namespace noteweft
 {

@@ -1,7 +1,7 @@
 #include "algorithms/RandomAlgorithm.h"
 
-#include "engine/AlgorithmType.h"
-#include "engine/StepDraws.h"
+#include "algorithms/AlgorithmType.h"
+#include "random/StepDraws.h"
 
 namespace noteweft
 {

@@ -1,9 +1,9 @@
 #include "engine/ArpeggiatorEngine.h"
 
+#include "algorithms/AlgorithmType.h"
 #include "algorithms/LinearAlgorithm.h"
 #include "algorithms/RandomAlgorithm.h"
 #include "algorithms/SpiralAlgorithm.h"
-#include "engine/AlgorithmType.h"
 #include "engine/MidiStatus.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "algorithms/HeldNoteSet.h"
 #include "engine/ChordLatch.h"
 #include "engine/EngineSettings.h"
 #include "engine/FixedCapacityList.h"
-#include "engine/HeldNoteSet.h"
 #include "engine/KeyPressCounts.h"
 #include "engine/LiveActivity.h"
 #include "engine/OctaveExpandedChord.h"

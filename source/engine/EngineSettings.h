@@ -1,7 +1,7 @@
 #pragma once
 
+#include "algorithms/AlgorithmType.h"
 #include "algorithms/NoteOrderOptions.h"
-#include "engine/AlgorithmType.h"
 #include "engine/NoteValues.h"
 #include "engine/StepPattern.h"
 

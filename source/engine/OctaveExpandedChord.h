@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HeldNoteSet.h"
+#include "algorithms/HeldNoteSet.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StepDraws.h"
+#include "random/StepDraws.h"
 
 #include <cstdint>
 

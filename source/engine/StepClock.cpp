@@ -12,8 +12,6 @@ namespace noteweft
 namespace
 {
 constexpr double defaultTempo = 120.0;
-constexpr int defaultNumerator = 4;
-constexpr int defaultDenominator = 4;
 
 // The longest part of a block, in steps (see StepClock::getPartCount).
 constexpr double maximumPartSteps = 0.5;
@@ -23,7 +21,7 @@ void StepClock::prepare(double newSampleRate) noexcept
 {
     if (std::isfinite(newSampleRate) && newSampleRate > 0.0)
         sampleRate = newSampleRate;
-    hasLastClockPosition = false;
+    reading.position.reset();
     forgetSteps();
 }
 
@@ -38,38 +36,31 @@ StepClock::TransportChange StepClock::readTransport(std::int64_t blockStartTicks
                                                     const EngineSettings& settings)
 {
     transport.blockStartTicks = blockStartTicks;
-    tempo = defaultTempo;
-    int numerator = defaultNumerator;
-    int denominator = defaultDenominator;
-    bool informed = false;
-    std::optional<double> hostPosition;
-    std::optional<double> hostTempo;
-    hostBarStart.reset();
+    const auto head = PlayHeadReading::of(playHead);
+    const auto previous = reading;
 
-    if (playHead != nullptr)
+    // A play head that answers nothing leaves the transport playing or stopped as it was.
+    if (head.informed)
+        transport.isPlaying = head.isPlaying;
+    hostBarStart = head.barStart;
+    const auto clock = takeHostClock(head, previous.isPlaying);
+    takeStepLength(head, settings);
+
+    reading.isPlaying = transport.isPlaying;
+    reading.clock = clock;
+    reading.stepLength = transport.stepLength;
+    if (clock == TransportClock::freeRunning)
     {
-        if (const auto position = playHead->getPosition())
-        {
-            informed = true;
-            transport.isPlaying = position->getIsPlaying();
-
-            // A tempo or time signature the arithmetic cannot use counts as missing.
-            if (const auto bpm = position->getBpm(); bpm && std::isfinite(*bpm) && *bpm > 0.0)
-                hostTempo = *bpm;
-            if (const auto signature = position->getTimeSignature();
-                signature && signature->numerator > 0 && signature->denominator > 0)
-            {
-                numerator = signature->numerator;
-                denominator = signature->denominator;
-            }
-            if (const auto ppq = position->getPpqPosition(); ppq && std::isfinite(*ppq))
-                hostPosition = *ppq;
-            if (const auto barStart = position->getPpqPositionOfLastBarStart();
-                barStart && std::isfinite(*barStart))
-                hostBarStart = *barStart;
-        }
+        freeClock.followTempo(transport.samplesPerQuarter);
+        reading.position = freeClock.getSamples();
     }
+    else
+        reading.position = *hostClock;
+    return classifyTransportChange(previous, reading);
+}
 
+TransportClock StepClock::takeHostClock(const PlayHeadReading& head, bool wasPlaying)
+{
     // Where the host's transport was due to be when it stops in this block: the free-running
     // clock carries on from there when a latched chord keeps playing.
     positionWhereTransportStopped.reset();
@@ -78,14 +69,24 @@ StepClock::TransportChange StepClock::readTransport(std::int64_t blockStartTicks
 
     // A playing transport whose host gives no position runs on from the last one it gave, at
     // the last tempo it gave; one that never gave a position plays on the free-running clock.
-    if (hostPosition)
-        hostClock = *hostPosition;
-    const bool runsOn = transport.isPlaying && !hostPosition && hostClock;
-    if (hostTempo)
-        lastHostTempo = *hostTempo;
-    if (hostTempo || (runsOn && lastHostTempo))
-        tempo = hostTempo ? *hostTempo : *lastHostTempo;
+    if (head.position)
+        hostClock = *head.position;
+    auto clock = TransportClock::freeRunning;
+    if (transport.isPlaying && hostClock)
+        clock = head.position ? TransportClock::host : TransportClock::hostRunOn;
 
+    if (head.tempo)
+        lastHostTempo = *head.tempo;
+    tempo = defaultTempo;
+    if (head.tempo)
+        tempo = *head.tempo;
+    else if (clock == TransportClock::hostRunOn && lastHostTempo)
+        tempo = *lastHostTempo;
+    return clock;
+}
+
+void StepClock::takeStepLength(const PlayHeadReading& head, const EngineSettings& settings)
+{
     // Hosts give the tempo in quarter notes per minute, whatever the time signature.
     transport.samplesPerQuarter = int(samplesPerQuarterOfTempo.get(
         [&] { return double(TransportInfo::samplesRoundedUp(sampleRate * 60.0 / tempo)); }, sampleRate,
@@ -95,64 +96,19 @@ StepClock::TransportChange StepClock::readTransport(std::int64_t blockStartTicks
     speedMsec = settings.speedMsec;
 
     // A play head that answers nothing leaves a playing transport its step length.
-    if (informed || !transport.isPlaying)
-        transport.stepLength = getStepLength(settings, numerator, denominator);
-
-    clockFollowedHost = clockFollowsHost;
-    clockWasRunOn = clockIsRunOn;
-    clockFollowsHost = transport.isPlaying && hostClock;
-    clockIsRunOn = runsOn;
-    if (clockFollowsHost)
-    {
-        clockPosition = *hostClock;
-    }
-    else
-    {
-        // A tempo change while stopped re-anchors the clock, so its position carries on.
-        if (freeRunSamplesPerQuarter > 0 && freeRunSamplesPerQuarter != transport.samplesPerQuarter &&
-            freeRunSamples > 0.0)
-        {
-            freeRunOriginQuarterNotes += (freeRunSamples - freeRunOriginSamples) / freeRunSamplesPerQuarter;
-            freeRunOriginSamples = freeRunSamples;
-        }
-        freeRunSamplesPerQuarter = transport.samplesPerQuarter;
-        clockPosition = freeRunSamples;
-    }
+    if (head.informed || !transport.isPlaying)
+        transport.stepLength = getStepLength(settings, head.numerator, head.denominator);
 
     transport.ticksPerStep = std::int64_t(ticksPerStepOfTempo.get(
         [&] { return std::clamp(sampleRate / (tempo / (transport.stepLength * 60.0)), 1.0, 9.0e15); },
         sampleRate, tempo, transport.stepLength));
-
-    const bool playingChanged = transport.isPlaying != wasPlaying;
-    wasPlaying = transport.isPlaying;
-
-    // Only a clock that really moved back is a jump; a start or stop counts in any case. A
-    // host's position a little behind one that was run on without it is no jump: the host's
-    // tempo changed meanwhile.
-    const bool sameClock = clockFollowsHost == clockFollowedHost;
-    const double allowance = clockFollowsHost && clockWasRunOn && !clockIsRunOn ? transport.stepLength : 0.0;
-    const bool movedBack =
-        !playingChanged && sameClock && hasLastClockPosition && clockPosition < lastClockPosition - allowance;
-    lastClockPosition = clockPosition;
-    hasLastClockPosition = true;
-
-    if (movedBack)
-        return TransportChange::movedBack;
-    if (playingChanged)
-        return transport.isPlaying ? TransportChange::started : TransportChange::stopped;
-    if (!sameClock)
-        return TransportChange::switchedClock;
-    return TransportChange::none;
 }
 
 void StepClock::continueFromStoppedTransport() noexcept
 {
     // The next note comes one step after the last, at the tempo the host played.
-    if (!positionWhereTransportStopped)
-        return;
-    freeRunOriginSamples = freeRunSamples;
-    freeRunOriginQuarterNotes = *positionWhereTransportStopped;
-    freeRunSamplesPerQuarter = transport.samplesPerQuarter;
+    if (positionWhereTransportStopped)
+        freeClock.continueFrom(*positionWhereTransportStopped, transport.samplesPerQuarter);
 }
 
 double StepClock::getStepLength(const EngineSettings& settings, int numerator, int denominator) const
@@ -179,9 +135,7 @@ double StepClock::getStepLength(const EngineSettings& settings, int numerator, i
 std::optional<StepRenumbering> StepClock::startBlock(int numSamples, int idleStartSample,
                                                      double lastPlannedStep)
 {
-    // An idle free-running clock starts at the block's first key press, so the first note
-    // never comes before the key that starts it.
-    freeRunStartOffset = !clockFollowsHost && freeRunSamples == 0.0 ? idleStartSample : 0;
+    freeClock.startBlock(followsHostTransport() ? 0 : idleStartSample);
 
     const double quarterNotes = blockQuarterNotes();
     auto renumbering = carryStepsOverLengthChange(quarterNotes, lastPlannedStep);
@@ -201,10 +155,7 @@ std::optional<StepRenumbering> StepClock::startBlock(int numSamples, int idleSta
 
 double StepClock::blockQuarterNotes() const noexcept
 {
-    if (clockFollowsHost)
-        return clockPosition;
-    return freeRunOriginQuarterNotes +
-           (freeRunSamples - freeRunStartOffset - freeRunOriginSamples) / transport.samplesPerQuarter;
+    return followsHostTransport() ? *hostClock : freeClock.quarterNotes();
 }
 
 TransportInfo::StepOrigin StepClock::gridOrigin() const noexcept
@@ -297,20 +248,13 @@ std::optional<StepRenumbering> StepClock::carryStepsOverLengthChange(double quar
 
 void StepClock::endBlock(int numSamples, bool notesSounding) noexcept
 {
-    if (clockFollowsHost)
+    if (followsHostTransport())
     {
         // Where the host's transport is due at the next block, should that one bring no
         // position.
         *hostClock += numSamples * tempo / (60.0 * sampleRate);
         return;
     }
-    if (!notesSounding)
-    {
-        freeRunSamples = 0.0;
-        freeRunOriginSamples = 0.0;
-        freeRunOriginQuarterNotes = 0.0;
-    }
-    else
-        freeRunSamples += numSamples - freeRunStartOffset;
+    freeClock.endBlock(numSamples, notesSounding);
 }
 } // namespace noteweft

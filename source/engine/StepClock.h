@@ -1,9 +1,12 @@
 #pragma once
 
 #include "engine/EngineSettings.h"
+#include "engine/FreeRunningClock.h"
 #include "engine/NoteValues.h"
+#include "engine/PlayHeadReading.h"
 #include "engine/RememberedValue.h"
 #include "engine/StepRenumbering.h"
+#include "engine/TransportChange.h"
 #include "engine/TransportInfo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -31,15 +34,7 @@ public:
         often computed a hair before it and would otherwise land one sample early. */
     static constexpr double roundingAllowanceSamples = 1.0e-4;
 
-    /** What the transport did since the previous block. */
-    enum class TransportChange
-    {
-        none,
-        movedBack,    // the clock moved back (a loop, a relocation, a longer step)
-        started,      // the host's transport started playing
-        stopped,      // ... stopped
-        switchedClock // the position moved between the host's and the free-running clock
-    };
+    using TransportChange = noteweft::TransportChange;
 
     /** Sets the sample rate (a rate that is no positive number is ignored) and starts
         afresh: the next position is not compared with the last one, and the steps count
@@ -82,7 +77,7 @@ public:
 
     /** The block's position is the playing host's (given, or run on from the last it gave);
         otherwise the free-running clock's. */
-    bool followsHostTransport() const noexcept { return clockFollowsHost; }
+    bool followsHostTransport() const noexcept { return reading.clock != TransportClock::freeRunning; }
 
     /** Samples per step, rounded up; at least 1. A double: a step longer than the int range
         (absurd tempos) must still map positions to the same samples as the clock. */
@@ -111,6 +106,8 @@ public:
     double partEnd(int part) const noexcept { return partStart(part) + partSteps; }
 
 private:
+    TransportClock takeHostClock(const PlayHeadReading& head, bool wasPlaying);
+    void takeStepLength(const PlayHeadReading& head, const EngineSettings& settings);
     double getStepLength(const EngineSettings& settings, int numerator, int denominator) const;
     double blockQuarterNotes() const noexcept;
     TransportInfo::StepOrigin gridOrigin() const noexcept;
@@ -118,22 +115,12 @@ private:
 
     double sampleRate = 44100.0;
     TransportInfo transport;
-    bool wasPlaying = false;
-
-    // Backward jumps are seen on the clock itself: the host's quarter-note position while
-    // the transport plays, the free-running sample count while it is stopped.
-    double clockPosition = 0.0;
-    double lastClockPosition = 0.0;
-    bool hasLastClockPosition = false;
+    TransportReading reading; // of the current block; what the next one is compared with
 
     // The host's transport in quarter notes: the position it gave last, run on through the
     // blocks it played since, at the start of the current block (then the next one).
     std::optional<double> hostClock;
     std::optional<double> lastHostTempo;
-    bool clockFollowsHost = false;  // this block's position is the host's, given or run on
-    bool clockIsRunOn = false;      // ... run on, as the host gave none
-    bool clockFollowedHost = false; // the same two for the previous block
-    bool clockWasRunOn = false;
     std::optional<double> positionWhereTransportStopped; // in the block where it stopped
 
     // The step length of the previous block, to carry the plans over a change of it.
@@ -146,14 +133,7 @@ private:
     double lastStepSeconds = 0.0;
     std::uint32_t stepCount = 0;
 
-    // The free-running clock: the samples it ran, and its position in quarter notes, anchored
-    // anew when the tempo changes while the transport is stopped, so that the position
-    // carries on instead of jumping.
-    double freeRunSamples = 0.0;
-    double freeRunOriginSamples = 0.0;
-    double freeRunOriginQuarterNotes = 0.0;
-    int freeRunSamplesPerQuarter = 0;
-    int freeRunStartOffset = 0; // the block sample at which an idle free-running clock starts
+    FreeRunningClock freeClock;
 
     // Of the current block.
     double samplesPerStep = 1.0;

@@ -1,6 +1,6 @@
 #include "gui/AlgoChoiceComponent.h"
 
-#include "engine/AlgorithmType.h"
+#include "algorithms/AlgorithmType.h"
 #include "plugin/SettingList.h"
 
 namespace noteweft

@@ -1,6 +1,6 @@
 #include "gui/AlgorithmComponent.h"
 
-#include "engine/AlgorithmType.h"
+#include "algorithms/AlgorithmType.h"
 #include "gui/widgets/GridDefaults.h"
 #include "plugin/ParameterSet.h"
 

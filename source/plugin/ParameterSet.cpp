@@ -1,6 +1,6 @@
 #include "plugin/ParameterSet.h"
 
-#include "engine/AlgorithmType.h"
+#include "algorithms/AlgorithmType.h"
 #include "plugin/SettingList.h"
 
 #include <cmath>

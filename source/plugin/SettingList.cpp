@@ -1,6 +1,6 @@
 #include "plugin/SettingList.h"
 
-#include "engine/AlgorithmType.h"
+#include "algorithms/AlgorithmType.h"
 #include "engine/NoteValues.h"
 #include "engine/StepPatternText.h"
 #include "plugin/ParameterIds.h"

@@ -5,7 +5,7 @@
 #include "algorithms/LinearAlgorithm.h"
 #include "algorithms/RandomAlgorithm.h"
 #include "algorithms/SpiralAlgorithm.h"
-#include "engine/StepDraws.h"
+#include "random/StepDraws.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "AlgorithmTestHelpers.h"
 
+#include "algorithms/AlgorithmType.h"
 #include "algorithms/RandomAlgorithm.h"
-#include "engine/AlgorithmType.h"
 #include "engine/EngineSettings.h"
 #include "random/HashRandom.h"
 

@@ -1,7 +1,7 @@
 #include "AlgorithmTestHelpers.h"
 
+#include "algorithms/AlgorithmType.h"
 #include "algorithms/SpiralAlgorithm.h"
-#include "engine/AlgorithmType.h"
 #include "engine/EngineSettings.h"
 
 #include <gtest/gtest.h>

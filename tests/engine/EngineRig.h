@@ -3,7 +3,7 @@
 #include "MidiEvent.h"
 #include "PlayedNotes.h"
 #include "ScriptedPlayHead.h"
-#include "engine/AlgorithmType.h"
+#include "algorithms/AlgorithmType.h"
 #include "engine/ArpeggiatorEngine.h"
 
 #include <gtest/gtest.h>

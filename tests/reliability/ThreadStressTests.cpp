@@ -2,7 +2,7 @@
 #include "ScriptedPlayHead.h"
 #include "StateFixture.h"
 
-#include "engine/AlgorithmType.h"
+#include "algorithms/AlgorithmType.h"
 #include "engine/NoteValues.h"
 
 #include <gtest/gtest.h>

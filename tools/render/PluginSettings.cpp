@@ -1,6 +1,6 @@
 #include "PluginSettings.h"
 
-#include "engine/AlgorithmType.h"
+#include "algorithms/AlgorithmType.h"
 #include "engine/StepPatternText.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/FileAccess.h"

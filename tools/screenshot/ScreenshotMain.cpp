@@ -9,7 +9,7 @@
 // At a zoom other than 100 the names end in "-PERCENT" (editor-200.png). PICTURE names the
 // pictures to render (editor, editor-linear, editor-spiral); all three by default.
 
-#include "engine/AlgorithmType.h"
+#include "algorithms/AlgorithmType.h"
 #include "gui/EditorZoom.h"
 #include "gui/PluginEditor.h"
 #include "plugin/PluginProcessor.h"

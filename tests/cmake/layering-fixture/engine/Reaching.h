@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <JuceHeader.h>
 
-#include "engine/HeldNoteSet.h"
+#include "algorithms/HeldNoteSet.h"
+#include "random/StepDraws.h"
 #include <juce_core/juce_core.h>
 // clang-format on
