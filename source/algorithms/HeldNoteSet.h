@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace noteweft
 {
@@ -59,6 +60,7 @@ public:
         notes[static_cast<std::size_t>(index)] = note;
         addedOrder[static_cast<std::size_t>(count)] = note;
         ++count;
+        ++changes;
     }
 
     /** Makes the set hold these notes, which are ascending and distinct (another set's). */
@@ -67,6 +69,7 @@ public:
         count = std::min(ascending.size(), capacity);
         for (int i = 0; i < count; ++i)
             notes[static_cast<std::size_t>(i)] = addedOrder[static_cast<std::size_t>(i)] = ascending[i];
+        ++changes;
     }
 
     /** Removes the note; returns whether it was there. */
@@ -83,6 +86,7 @@ public:
         for (int i = place; i < count - 1; ++i)
             addedOrder[static_cast<std::size_t>(i)] = addedOrder[static_cast<std::size_t>(i + 1)];
         --count;
+        ++changes;
         return true;
     }
 
@@ -92,7 +96,15 @@ public:
         return index < count && notes[static_cast<std::size_t>(index)] == note;
     }
 
-    void clear() noexcept { count = 0; }
+    void clear() noexcept
+    {
+        count = 0;
+        ++changes;
+    }
+
+    /** Moves on with every change of the set (and every clearing), so that a reader can tell
+        an unchanged set without comparing it. */
+    std::uint32_t changeCount() const noexcept { return changes; }
 
 private:
     int lowerBound(int note) const noexcept
@@ -112,5 +124,6 @@ private:
     std::array<int, capacity> notes{};
     std::array<int, capacity> addedOrder{};
     int count = 0;
+    std::uint32_t changes = 0;
 };
 } // namespace noteweft

@@ -45,6 +45,7 @@ void ArpeggiatorEngine::release()
     keyCounts.clear();
     scheduledNotes.clear();
     live.setHeldNotes(heldNotes);
+    chordChangesShown = heldNotes.changeCount();
 }
 
 void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce::AudioPlayHead* playHead,
@@ -74,7 +75,11 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
     writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
     if (heldNotes.isEmpty())
         patternStepNow.store(-1, std::memory_order_relaxed); // the arpeggio has stopped
-    live.setHeldNotes(heldNotes);
+    if (heldNotes.changeCount() != chordChangesShown)
+    {
+        live.setHeldNotes(heldNotes);
+        chordChangesShown = heldNotes.changeCount();
+    }
     stepClock.endBlock(numSamples, !heldNotes.isEmpty() || !pendingNoteOffs.isEmpty());
     samplesProcessed += numSamples;
 }

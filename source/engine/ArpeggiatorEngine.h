@@ -170,6 +170,7 @@ private:
     std::atomic<bool> algorithmChangePending{false};
     std::atomic<int> patternStepNow{-1};
     LiveActivity live;
+    std::uint32_t chordChangesShown = 0; // the chord's change count when `live` last took it
     AlgorithmBase* currentAlgorithm = nullptr;
     double lastScheduledStep = -1.0;
     std::uint32_t algorithmStepCount = 0; // the step count of the last step the algorithm was given

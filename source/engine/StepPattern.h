@@ -46,8 +46,15 @@ struct StepPattern
         length = clampLength(length);
         if (!std::isfinite(step))
             return 0;
-        // fmod is exact for whole numbers of any size.
-        double index = std::fmod(std::floor(step), double(length));
+        const double whole = std::floor(step);
+        // Looked up at every step: an integer remainder where the step fits, far cheaper than
+        // fmod, which gives the same for whole numbers of any size and takes the rest.
+        if (std::abs(whole) < 9.0e18)
+        {
+            const auto index = std::int64_t(whole) % length;
+            return int(index < 0 ? index + length : index);
+        }
+        double index = std::fmod(whole, double(length));
         if (index < 0.0)
             index += length;
         return std::clamp(int(index), 0, length - 1);

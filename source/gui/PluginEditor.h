@@ -66,6 +66,8 @@ public:
         slider tracks raised to a readable contrast; declared first, so it outlives every
         component that draws with it. */
     juce::LookAndFeel_V4 lookAndFeel;
+    /** Shows the controls' tooltips; one window serves every open editor. */
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
 
     /** Holds the panels at the standard size; scaled by the zoom. */
     juce::Component content;

@@ -12,9 +12,8 @@ void OwnTransport::setTempo(double quarterNotesPerMinute) noexcept
                     std::memory_order_relaxed);
 }
 
-void OwnTransport::beginBlock(double sampleRate) noexcept
+void OwnTransport::beginBlock() noexcept
 {
-    blockSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     const bool playsNow = playing.load(std::memory_order_relaxed);
     if (playsNow && !block.getIsPlaying())
     {

@@ -34,10 +34,13 @@ public:
         return shownPosition.load(std::memory_order_relaxed);
     }
 
+    /** While no block is processed: the rate the blocks' samples count in. */
+    void prepare(double sampleRate) noexcept { blockSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0; }
+
     // Audio thread.
 
     /** Takes the settings for the block about to be processed. */
-    void beginBlock(double sampleRate) noexcept;
+    void beginBlock() noexcept;
     /** Moves the position on by the block's length while playing. */
     void endBlock(int numSamples) noexcept;
 

@@ -38,7 +38,7 @@ const juce::String PluginProcessor::getName() const
 
 void PluginProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
-    sampleRate = newSampleRate;
+    ownTransport.prepare(newSampleRate);
     engine.prepare(newSampleRate, maximumExpectedSamplesPerBlock);
     midiWithKeys.ensureSize(ArpeggiatorEngine::midiBufferReserveBytes);
 }
@@ -70,7 +70,7 @@ void PluginProcessor::processAnyBlock(juce::AudioBuffer<Sample>& buffer, juce::M
     // nor play), and the on-screen keys come first in the block, as if from a MIDI input. The
     // transport is read first: keys the editor sends again after a start or stop (which let
     // go of the keys held) then arrive with that change or after it.
-    ownTransport.beginBlock(sampleRate);
+    ownTransport.beginBlock();
     if (!onScreenKeys.isEmpty())
     {
         midiWithKeys.clear();

@@ -6,7 +6,6 @@
 #include "plugin/StandaloneControls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace noteweft
 {
@@ -69,7 +68,6 @@ private:
 
     ParameterSet parameterSet;
     const juce::PluginHostType::HostType hostType;
-    double sampleRate = 44100.0;
     ArpeggiatorEngine engine;
     const bool standalone;
     OwnTransport ownTransport;
@@ -77,7 +75,6 @@ private:
     /** The block's MIDI with the on-screen keys added, reserved ahead of the audio thread. */
     juce::MidiBuffer midiWithKeys;
     std::atomic<std::uint32_t> blocksProcessed{0};
-    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     quillmark::ValueListener algorithmListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)

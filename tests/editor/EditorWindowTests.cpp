@@ -53,6 +53,17 @@ TEST_F(EditorWindow, HeaderPlacesMenuButtonAndCentredTitle)
     EXPECT_EQ(image.getPixelAt(2, 2), juce::Colour(0xff060660));
 }
 
+TEST_F(EditorWindow, TheEditorAloneHoldsTheTooltipWindow)
+{
+    // A processor without an editor (a headless host, a render) makes no window at all.
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltips;
+    EXPECT_EQ(tooltips.getReferenceCount(), 2);
+    closeEditor();
+    EXPECT_EQ(tooltips.getReferenceCount(), 1);
+    openEditor();
+    EXPECT_EQ(tooltips.getReferenceCount(), 2);
+}
+
 TEST(AboutText, StartsWithNameAndVersionThenTheLicence)
 {
     const auto lines = juce::StringArray::fromLines(getAboutText());

@@ -87,6 +87,8 @@ TEST(StepPattern, AnArpeggioStepUsesItsNumberModuloTheLength)
         {7.0, 3, 1},
         {1.0e12 + 3.0, 4, 3},
         {-1.0e15 - 1.0, 8, 7},
+        {1.0e19, 3, 1} /* beyond 64-bit integers */,
+        {-1.0e19, 3, 2},
         {5.0, 0, 0} /* lengths are clamped */,
         {40.0, 99, 8},
         {std::numeric_limits<double>::quiet_NaN(), 16, 0},
