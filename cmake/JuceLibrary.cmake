@@ -2,24 +2,27 @@
 #
 # A build tree has two JUCE builds: the product's, with the plug-in's own definitions, and the
 # one the tools and tests use, which adds plug-in hosting and modal loops. Those options change
-# the compiled code of two modules only: juce_events (runDispatchLoopUntil) and
-# juce_audio_processors (the plug-in hosting). In the other modules' headers they add functions
-# and classes (and default arguments) but change no class layout, and their sources compile
-# modal code only behind functions that exist with modal loops alone. So everything else is
-# compiled once per build tree, with the plug-in's own definitions, and shared:
+# the compiled code of three modules: juce_events (runDispatchLoopUntil), juce_gui_basics (the
+# modal menus and dialogs, which JUCE's VST3 hosting calls) and juce_audio_processors (the
+# plug-in hosting). In the other modules' headers they add functions and classes (and default
+# arguments) but change no class layout, and those modules' sources compile modal code only in
+# functions that nothing here calls. So everything else is compiled once per build tree, with
+# the plug-in's own definitions, and shared:
 #   - juce_core and juce_audio_basics, a library of their own, which the engine links too;
-#   - the GUI, graphics, audio device, file format and audio utility modules, an object library
-#     whose objects both JUCE builds archive (each archive then holds the whole of its JUCE
-#     above the core, so the static linker never has to come back to an earlier archive).
+#   - the graphics, data, GUI extras, audio device, file format and audio utility modules, an
+#     object library whose objects both JUCE builds archive (each archive then holds the whole
+#     of its JUCE above the core, so the static linker never has to come back to an earlier
+#     archive). A tool calling a modal function of these modules fails to link.
 #
 # The modules are linked privately, which keeps their sources in these libraries; their headers
 # and definitions are passed on without the sources, so linking a library never compiles JUCE
-# again. A module compiled in a shared library has its sources marked header-only for every
-# other target here; the library compiles them through files that include them.
+# again. The library that compiles a module does so through files that include its sources,
+# which are marked header-only for every other target of this directory.
 
 set(NOTEWEFT_JUCE_CORE_MODULES juce_core juce_audio_basics)
-set(NOTEWEFT_JUCE_SHARED_MODULES juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-    juce_audio_formats juce_audio_devices juce_audio_utils)
+set(NOTEWEFT_JUCE_SHARED_MODULES juce_data_structures juce_graphics juce_gui_extra juce_audio_formats
+    juce_audio_devices juce_audio_utils)
+set(NOTEWEFT_JUCE_OWN_MODULES juce_events juce_gui_basics juce_audio_processors)
 
 # Compiles the sources of the given modules into `name` through including files, and leaves them
 # out of every other target of this directory.
@@ -85,16 +88,16 @@ endfunction()
 # noteweft_add_juce_library(<name> CORE <core library> SHARED <shared modules>
 #                           DEFINITIONS <definition>...)
 #
-# A JUCE build: juce_events and juce_audio_processors compiled with the given definitions (the
-# modules that hosting and modal loops change), and the shared modules' objects, on top of the
-# core library. A binary links exactly one of these:
+# A JUCE build: juce_events, juce_gui_basics and juce_audio_processors compiled with the given
+# definitions (the modules that hosting and modal loops change), and the shared modules'
+# objects, on top of the core library. A binary links exactly one of these:
 # each names itself in NOTEWEFT_JUCE, a property that must agree across a binary's link
 # dependencies, so CMake refuses a target that would link two copies of JUCE.
 function(noteweft_add_juce_library name)
     cmake_parse_arguments(ARG "" "CORE;SHARED" "DEFINITIONS" ${ARGN})
 
     add_library(${name} STATIC $<TARGET_OBJECTS:${ARG_SHARED}>)
-    _noteweft_compile_juce_modules(${name} juce_events juce_audio_processors)
+    _noteweft_compile_juce_modules(${name} ${NOTEWEFT_JUCE_OWN_MODULES})
     target_link_libraries(${name}
         PRIVATE
             juce::juce_audio_utils
