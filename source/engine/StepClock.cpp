@@ -1,5 +1,5 @@
-// The step clock: transport reading, step length, transport changes, the carrying of the
-// step count over a change of step length, and the free-running clock.
+// The step clock: transport reading, step length, the choice of clock, and the carrying of
+// the step count over a change of step length.
 
 #include "engine/StepClock.h"
 
