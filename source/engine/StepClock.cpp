@@ -59,7 +59,7 @@ StepClock::TransportChange StepClock::readTransport(std::int64_t blockStartTicks
     return classifyTransportChange(previous, reading);
 }
 
-TransportClock StepClock::takeHostClock(const PlayHeadReading& head, bool wasPlaying)
+inline TransportClock StepClock::takeHostClock(const PlayHeadReading& head, bool wasPlaying)
 {
     // Where the host's transport was due to be when it stops in this block: the free-running
     // clock carries on from there when a latched chord keeps playing.
@@ -85,7 +85,7 @@ TransportClock StepClock::takeHostClock(const PlayHeadReading& head, bool wasPla
     return clock;
 }
 
-void StepClock::takeStepLength(const PlayHeadReading& head, const EngineSettings& settings)
+inline void StepClock::takeStepLength(const PlayHeadReading& head, const EngineSettings& settings)
 {
     // Hosts give the tempo in quarter notes per minute, whatever the time signature.
     transport.samplesPerQuarter = int(samplesPerQuarterOfTempo.get(
