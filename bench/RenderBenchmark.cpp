@@ -4,6 +4,7 @@
 #include "HostedPlugin.h"
 #include "MidiRender.h"
 #include "PluginSettings.h"
+#include "plugin/HostParameters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
     options.give(*findStoredSetting(nullptr, "algorithm"), 3); // Linear
     options.give(*findStoredSetting("LinearParameters", "zigzag"), 1);
     if (!PluginSettings::applyNoteOrder(*host, options, false, error) ||
-        !PluginSettings::applyParameters(*host, {{"speed", "1/16"}}, error))
+        !PluginSettings::applyParameters(*host, {{HostParameters::speed.id, "1/16"}}, error))
     {
         std::cerr << error << "\n";
         return 1;

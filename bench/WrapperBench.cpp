@@ -4,6 +4,7 @@
 // side-by-side benchmark measures it within one loop.
 
 #include "HostedPlugin.h"
+#include "plugin/HostParameters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,13 +28,13 @@ constexpr double bpm = 140.0;
 /** Every spread on, 1/32 steps; values are the normalised host values of Noteweft's parameters. */
 void setChordCaseParameters(testhost::HostedPlugin& host)
 {
-    host.setParameterNormalised("speed", 0.0f);                    // 1/32
-    host.setParameterNormalised("gate", (80.0f - 10.0f) / 190.0f); // 80 %
-    host.setParameterNormalised("gate_range", 0.40f);              // +-40 %
-    host.setParameterNormalised("probability", 0.80f);             // 80 %
-    host.setParameterNormalised("velocity_range", 30.0f / 64.0f);  // +-30
-    host.setParameterNormalised("timing_delay", 10.0f / 30.0f);    // 10 %
-    host.setParameterNormalised("timing_advance", 20.0f / 30.0f);  // -10 %
+    host.setParameterNormalised(HostParameters::speed.id, 0.0f);                    // 1/32
+    host.setParameterNormalised(HostParameters::gate.id, (80.0f - 10.0f) / 190.0f); // 80 %
+    host.setParameterNormalised(HostParameters::gateRange.id, 0.40f);               // +-40 %
+    host.setParameterNormalised(HostParameters::probability.id, 0.80f);             // 80 %
+    host.setParameterNormalised(HostParameters::velocityRange.id, 30.0f / 64.0f);   // +-30
+    host.setParameterNormalised(HostParameters::timingDelay.id, 10.0f / 30.0f);     // 10 %
+    host.setParameterNormalised(HostParameters::timingAdvance.id, 20.0f / 30.0f);   // -10 %
 }
 
 /** One plug-in playing the chord case: loaded, prepared, its transport at 140 BPM, the chord

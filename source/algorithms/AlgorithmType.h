@@ -6,8 +6,8 @@ namespace noteweft
 {
 
 /** The numbers held by the "algorithm" setting. Up and Down are older numbers that are
-    turned into Linear where they are written (a saved document, the setting itself), so the
-    setting never holds them and no algorithm object reports them. */
+    turned into Linear where a saved document is read, so the setting never holds them and no
+    algorithm object reports them. */
 enum AlgorithmType
 {
     Random = 0,

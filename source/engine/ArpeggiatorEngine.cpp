@@ -93,10 +93,8 @@ inline void ArpeggiatorEngine::takeSettings(const EngineSettings& blockSettings)
     // A plain load first: the locked exchange is only needed when a change is waiting.
     const bool changeRequested =
         algorithmChangePending.load(std::memory_order_relaxed) && algorithmChangePending.exchange(false);
-    const bool linearAfresh = settings.linearChosenAfresh != linearChosenAfresh;
-    linearChosenAfresh = settings.linearChosenAfresh;
-    if (changeRequested || linearAfresh)
-        selectAlgorithm(settings.algorithm, linearAfresh);
+    if (changeRequested)
+        selectAlgorithm(settings.algorithm);
 }
 
 inline void ArpeggiatorEngine::followTransportChange(StepClock::TransportChange change)
@@ -370,15 +368,13 @@ void ArpeggiatorEngine::resetEngine(bool clearHeldNotes)
     }
 }
 
-void ArpeggiatorEngine::selectAlgorithm(int storedType, bool linearAfresh)
+void ArpeggiatorEngine::selectAlgorithm(int storedType)
 {
     // A number that names no order plays the default one, whatever played before, so that
     // the same settings always play the same notes.
     const int type = playedAlgorithm(storedType);
-    // The running order carries on, unless an older number chose Linear since the last block:
-    // that starts Linear afresh, as choosing it from another order does.
-    if (currentAlgorithm != nullptr && currentAlgorithm->getType() == type &&
-        !(linearAfresh && type == AlgorithmType::Linear))
+    // The running order carries on.
+    if (currentAlgorithm != nullptr && currentAlgorithm->getType() == type)
         return;
 
     AlgorithmBase* chosen = nullptr;

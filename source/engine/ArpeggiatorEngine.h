@@ -129,7 +129,7 @@ private:
     // steps and have no other caller: defined beside it, they are folded back into it, as a
     // call of their own would cost more than they do.
     inline void takeSettings(const EngineSettings& blockSettings);
-    void selectAlgorithm(int storedType, bool linearAfresh);
+    void selectAlgorithm(int storedType);
     inline void followTransportChange(StepClock::TransportChange change);
     void readIncomingMidi(juce::MidiBuffer& midi, int numSamples, bool transportJustStopped);
     inline int idleClockStartSample() const noexcept;
@@ -153,8 +153,7 @@ private:
     void resetEngine(bool clearHeldNotes);
 
     const HostBehaviour host;
-    EngineSettings settings;              // of the current block
-    std::uint32_t linearChosenAfresh = 0; // the settings' count when the last block began
+    EngineSettings settings; // of the current block
 
     StepClock stepClock;      // where each block lies in steps: the plans count on it
     HeldNoteSet heldNotes;    // the chord: the keys down and, with latch on, the latched notes

@@ -37,8 +37,11 @@ struct EngineSettings : NoteOrderOptions
     StepPattern pattern;                            // every step plays at full level by default
 
     std::int32_t algorithm = AlgorithmType::Random;
-    /** Counts the older numbers written to the algorithm setting: each one chose Linear
-        afresh, even over a Linear order already running. */
-    std::uint32_t linearChosenAfresh = 0;
+
+#ifdef NOTEWEFT_FIXTURE_ENGINE_FIELD
+    /** The field of the throwaway host parameter that the parameter list's fixture test adds
+        (tests/shell/ParameterListFixtureTests.cpp); in no other build. */
+    int NOTEWEFT_FIXTURE_ENGINE_FIELD = 0;
+#endif
 };
 } // namespace noteweft

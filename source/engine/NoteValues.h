@@ -12,7 +12,7 @@ struct NoteValue
     double quarterNotes;
 };
 
-/** The 21 step lengths of the "speed" parameter, shortest first. Triplets ("t") are 2/3
+/** The 21 step lengths of the Speed in Notes parameter, shortest first. Triplets ("t") are 2/3
     of the plain value, dotted ("d") 3/2 and quintuplets ("q") 4/5. */
 inline constexpr std::array<NoteValue, 21> noteValues{{
     {"1/32", 0.125}, {"1/16t", 1.0 / 6.0}, {"1/32d", 3.0 / 16.0}, {"1/16q", 0.2},
@@ -23,10 +23,10 @@ inline constexpr std::array<NoteValue, 21> noteValues{{
     {"1/1", 4.0},
 }};
 
-/** Choices of "speed_type", in index order. */
+/** Choices of the Speed Type parameter, in index order. */
 inline constexpr std::array<const char*, 3> speedTypeNames{{"note", "bar", "msec"}};
 
-/** What the step length is measured in; the numbers are the choice indices of "speed_type". */
+/** What the step length is measured in; the numbers are the Speed Type choice indices. */
 enum class SpeedType : int
 {
     note = 0, // a note value of the list above

@@ -12,23 +12,23 @@ constexpr int speedChoiceVerticalMargin = 8;
 } // namespace
 
 PropertyComponent::PropertyComponent(ParameterSet& parameterSet)
-    : parameters(parameterSet), noteSpeedSlider(*parameters.speed), barSpeedSlider(*parameters.speed_bar),
-      msecSpeedSlider(*parameters.speed_msec), speedTypeChoice(*parameters.speed_type),
+    : parameters(parameterSet), noteSpeedSlider(*parameters.speed), barSpeedSlider(*parameters.speedBar),
+      msecSpeedSlider(*parameters.speedMsec), speedTypeChoice(*parameters.speedType),
       probabilityRow(*parameters.probability, "Probability", "Chance of a note being generated"),
       gateRow(*parameters.gate, "Gate %", "How long the note will be on as a proportion of the speed.",
               "Gate"),
-      gateRangeRow(*parameters.gate_range, "Range", "Range in variance (+/-) for the gate", "Gate range"),
+      gateRangeRow(*parameters.gateRange, "Range", "Range in variance (+/-) for the gate", "Gate range"),
       velocityRow(*parameters.velocity, "Velocity", "MIDI velocity of the generated note"),
-      velocityRangeRow(*parameters.velocity_range, "Range", "Range of variance (+/-) of the velocity",
+      velocityRangeRow(*parameters.velocityRange, "Range", "Range of variance (+/-) of the velocity",
                        "Velocity range"),
-      advanceRow(*parameters.timing_advance, "Advance",
+      advanceRow(*parameters.timingAdvance, "Advance",
                  "Variance in the timing - this sets the how much it might be early", "Timing advance"),
-      delayRow(*parameters.timing_delay, "Delay",
+      delayRow(*parameters.timingDelay, "Delay",
                "Variance in the timing - this sets the how much it might be late", "Timing delay"),
-      speedTypeShown(*parameters.speed_type,
+      speedTypeShown(*parameters.speedType,
                      [this](const juce::var& speedType) { speedTypeChanged(static_cast<int>(speedType)); }),
-      velocitySourceAttachment(*parameters.velocity_source, velocityFromKeysToggle),
-      velocitySourceShown(*parameters.velocity_source, [this](const juce::var& source)
+      velocitySourceAttachment(*parameters.velocitySource, velocityFromKeysToggle),
+      velocitySourceShown(*parameters.velocitySource, [this](const juce::var& source)
                           { velocityRow.slider.setEnabled(static_cast<int>(source) == 0); })
 {
     noteSpeedSlider.setTooltip("How often a note will (possibly) be generated as a note value.");

@@ -11,7 +11,7 @@ namespace noteweft
 {
 
 /** The speed-type chooser ("note", "bar", "msec") in the speed box, bound to the
-    "speed_type" parameter: its index is the speed-type number. It shows only its combo box,
+    Speed Type parameter: its index is the speed-type number. It shows only its combo box,
     without a property label or a background of its own. */
 class SpeedTypeChoiceComponent : public juce::ChoicePropertyComponent
 {

@@ -1,6 +1,6 @@
 #include "gui/StepLaneComponent.h"
 
-#include "plugin/ParameterIds.h"
+#include "plugin/HostParameters.h"
 #include "plugin/PatternSetting.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ constexpr float unusedNumberAlpha = 0.65f;
 
 juce::RangedAudioParameter& lengthParameter(juce::AudioProcessorValueTreeState& tree)
 {
-    return *tree.getParameter(ParameterIDs::patternLength);
+    return *tree.getParameter(HostParameters::patternLength.id);
 }
 
 StepKind nextKind(StepKind kind)

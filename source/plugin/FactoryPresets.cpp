@@ -3,7 +3,7 @@
 #include "algorithms/AlgorithmType.h"
 #include "engine/NoteValues.h"
 #include "engine/StepPatternText.h"
-#include "plugin/ParameterIds.h"
+#include "plugin/HostParameters.h"
 #include "plugin/ParameterSet.h"
 #include "plugin/SettingList.h"
 #include "plugin/StateDocument.h"
@@ -22,6 +22,11 @@ namespace Names = StateDocument::Names;
 
 struct ParameterValue
 {
+    template <typename Parameter>
+    ParameterValue(HostParameter<Parameter> parameter, float plainValue) : id(parameter.id), value(plainValue)
+    {
+    }
+
     const char* id;
     float value; // plain: a choice's index, a toggle's 0 or 1
 };
@@ -70,7 +75,7 @@ SettingValue spiral(const char* name, std::int64_t value)
 
 const std::vector<FactoryPreset>& presetList()
 {
-    using namespace ParameterIDs;
+    using namespace HostParameters;
     constexpr float bars = 1.0f;
     constexpr float milliseconds = 2.0f;
     static const std::vector<FactoryPreset> list{

@@ -8,6 +8,20 @@
 namespace noteweft
 {
 
+namespace
+{
+/** A parameter's plain value: a choice's index, else the value itself. */
+int plainValue(const juce::AudioParameterChoice& parameter) noexcept
+{
+    return parameter.getIndex();
+}
+
+template <typename Parameter> auto plainValue(const Parameter& parameter) noexcept
+{
+    return parameter.get();
+}
+} // namespace
+
 juce::NormalisableRange<float> makeSpeedBarRange()
 {
     return juce::NormalisableRange<float>(
@@ -32,20 +46,20 @@ ParameterSet::ParameterSet(juce::AudioProcessor& processor)
         if (setting.setting != nullptr) // an array starts as its type does
             setting.setting(*this).storeNumber(setting.startsRandom ? random.nextInt64()
                                                                     : setting.startValue);
-    algorithm.convertWith([this](std::int32_t number) { return convertWrittenAlgorithm(number, true); });
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    std::size_t index = 0; // the list is in the handles' order
     for (const auto& parameter : hostParameterList())
-        layout.add(parameter.create(*this, parameter));
+    {
+        auto created = parameter.create(*this, parameter);
+        byIndex[index++] = created.get();
+        layout.add(std::move(created));
+    }
     tree =
         std::make_unique<juce::AudioProcessorValueTreeState>(processor, nullptr, treeType, std::move(layout));
 }
 
-ParameterSet::~ParameterSet()
-{
-    // The juce::Value of the setting may be shared beyond this object's life.
-    algorithm.convertWith(nullptr);
-}
+ParameterSet::~ParameterSet() = default;
 
 void ParameterSet::newRandomKey()
 {
@@ -53,31 +67,18 @@ void ParameterSet::newRandomKey()
     randomParameters.key.store(random.nextInt64());
 }
 
-std::int32_t ParameterSet::convertWrittenAlgorithm(std::int32_t number, bool choosesLinearAfresh)
-{
-    const auto converted = convertOlderAlgorithm(number);
-    if (!converted)
-        return number;
-    linearParameters.direction.store(converted->linearDirection);
-    linearParameters.zigzag.store(converted->zigzag);
-    if (choosesLinearAfresh)
-        linearChosenAfresh.fetch_add(1, std::memory_order_acq_rel);
-    return converted->algorithm;
-}
-
-void ParameterSet::storeOlderAlgorithm(std::int32_t number)
-{
-    algorithm.store(convertWrittenAlgorithm(number, false));
-}
-
 EngineSettings ParameterSet::engineSettings() const noexcept
 {
     EngineSettings snapshot;
-    for (const auto& parameter : hostParameterList())
-        parameter.toEngine(snapshot, parameter.read(*this));
+    // Each parameter's atomic value straight into its field, written out by the compiler
+    // from the parameters' list: no call through a pointer, nothing looked up.
+#define NOTEWEFT_HOST_PARAMETER(handle, Kind, parameterId, name, versionHint, minimum, maximum,              \
+                                defaultValue, engineField, ...)                                              \
+    assignToField(snapshot.engineField, plainValue(*handle));
+#include NOTEWEFT_HOST_PARAMETER_TABLE
+#undef NOTEWEFT_HOST_PARAMETER
     for (const auto& setting : storedSettingList())
         setting.handOver(*this, snapshot);
-    snapshot.linearChosenAfresh = linearChosenAfresh.load(std::memory_order_acquire);
     return snapshot;
 }
 } // namespace noteweft

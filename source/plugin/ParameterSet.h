@@ -2,11 +2,12 @@
 
 #include "engine/EngineSettings.h"
 #include "plugin/AtomicSetting.h"
+#include "plugin/HostParameters.h"
 #include "plugin/PatternSetting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -39,10 +40,10 @@ struct SpiralParameters
     Setting<std::int32_t> direction;
 };
 
-/** Everything the user can set: the eight algorithm settings (not host parameters) and the
-    fourteen host-automatable parameters, owned by the processor's parameter tree. What each
-    one is (its ID, range, saved name and engine field) is said once, in the setting list;
-    this class holds their values. */
+/** Everything the user can set: the algorithm settings (not host parameters) and the
+    host-automatable parameters, owned by the processor's parameter tree. What each one is
+    (its ID, range, saved name and engine field) is said once, in HostParameters.def and the
+    setting list; this class holds their values. */
 class ParameterSet
 {
 public:
@@ -61,12 +62,6 @@ public:
         from the settings to the audio thread, made once per block. */
     EngineSettings engineSettings() const noexcept;
 
-    /** Stores a number of the older algorithm numbering as an older document meant it: 1
-        and 2 become Linear, ascending or descending, without zigzag; other numbers are
-        stored as they are. Unlike writing the setting, it does not start a running Linear
-        order afresh. */
-    void storeOlderAlgorithm(std::int32_t number);
-
     RandomParameters randomParameters;
     LinearParameters linearParameters;
     SpiralParameters spiralParameters;
@@ -80,36 +75,29 @@ public:
         was loaded: message thread only. */
     juce::String presetSettings;
 
-    juce::AudioParameterChoice* speed = nullptr;
-    juce::AudioParameterFloat* gate = nullptr;
-    juce::AudioParameterFloat* gate_range = nullptr;
-    juce::AudioParameterInt* probability = nullptr;
-    juce::AudioParameterInt* velocity = nullptr;
-    juce::AudioParameterInt* velocity_range = nullptr;
-    juce::AudioParameterFloat* timing_delay = nullptr;
-    juce::AudioParameterFloat* timing_advance = nullptr;
-    juce::AudioParameterChoice* speed_type = nullptr;
-    juce::AudioParameterFloat* speed_bar = nullptr;
-    juce::AudioParameterFloat* speed_msec = nullptr;
-    juce::AudioParameterInt* octaves = nullptr;
-    juce::AudioParameterBool* latch = nullptr;
-    juce::AudioParameterFloat* swing = nullptr;
-    juce::AudioParameterInt* pattern_length = nullptr;
-    juce::AudioParameterChoice* velocity_source = nullptr;
-    juce::AudioParameterInt* channel = nullptr;
+    // The host parameters, typed (`gateRange` is a juce::AudioParameterFloat*): the handles
+    // the editor and the engine's snapshot read them through.
+#define NOTEWEFT_HOST_PARAMETER(handle, Kind, ...) juce::AudioParameter##Kind* handle = nullptr;
+#include NOTEWEFT_HOST_PARAMETER_TABLE
+#undef NOTEWEFT_HOST_PARAMETER
 
-    juce::AudioProcessorValueTreeState& getTree() noexcept { return *tree; }
+    /** The parameter a handle names (`set[HostParameters::gateRange]`). */
+    template <typename Parameter> Parameter& operator[](HostParameter<Parameter> handle) const noexcept
+    {
+        return *static_cast<Parameter*>(byIndex[static_cast<std::size_t>(handle.index)]);
+    }
+
+    juce::AudioProcessorValueTreeState& getTree() noexcept
+    {
+        return *tree;
+    }
 
 private:
-    /** The conversion of a number written to `algorithm`: an older number (1, 2) writes the
-        Linear options it stands for and becomes Linear (3). */
-    std::int32_t convertWrittenAlgorithm(std::int32_t number, bool choosesLinearAfresh);
-
-    std::atomic<std::uint32_t> linearChosenAfresh{0};
+    std::array<juce::RangedAudioParameter*, HostParameters::count> byIndex{};
     std::unique_ptr<juce::AudioProcessorValueTreeState> tree;
 };
 
-/** The "speed_bar" range: 1 to 32 steps per bar, normalised 0 being 32 (fast) and 1 being 1
+/** The Speed per Bars range: 1 to 32 steps per bar, normalised 0 being 32 (fast) and 1 being 1
     (slow), snapped to whole numbers. */
 juce::NormalisableRange<float> makeSpeedBarRange();
 

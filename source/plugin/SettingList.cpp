@@ -3,7 +3,7 @@
 #include "algorithms/AlgorithmType.h"
 #include "engine/NoteValues.h"
 #include "engine/StepPatternText.h"
-#include "plugin/ParameterIds.h"
+#include "plugin/HostParameters.h"
 #include "plugin/StateDocument.h"
 
 #include <cstring>
@@ -26,17 +26,6 @@ template <auto member, auto... nested> struct Path
     }
 };
 
-/** A plain number into a field of the engine's snapshot, of the field's own type. */
-template <typename Field, typename Number> void assign(Field& field, Number number) noexcept
-{
-    if constexpr (std::is_same_v<Field, bool>)
-        field = number != 0;
-    else if constexpr (std::is_enum_v<Field>)
-        field = static_cast<Field>(static_cast<std::underlying_type_t<Field>>(number));
-    else
-        field = static_cast<Field>(number);
-}
-
 template <typename Number, typename Field> Number asNumber(const Field& field) noexcept
 {
     if constexpr (std::is_enum_v<Field>)
@@ -57,10 +46,7 @@ std::unique_ptr<Parameter> createParameter(const HostParameterDescription& descr
     }
     else if constexpr (std::is_same_v<Parameter, juce::AudioParameterFloat>)
     {
-        const auto range = description.range != nullptr
-                               ? description.range()
-                               : juce::NormalisableRange<float>(description.minimum, description.maximum,
-                                                                description.interval);
+        const auto range = description.normalisableRange();
         auto attributes = juce::AudioParameterFloatAttributes();
         if (text != nullptr)
             attributes =
@@ -115,7 +101,7 @@ HostParameterDescription parameter(const char* id, const char* name, int version
             return static_cast<double>((set.*handle)->get());
     };
     description.toEngine = [](EngineSettings& settings, double value) noexcept
-    { assign(EngineField::in(settings), value); };
+    { assignToField(EngineField::in(settings), value); };
     description.fromEngine = [](const EngineSettings& settings) noexcept
     { return asNumber<double>(EngineField::in(settings)); };
     return description;
@@ -138,18 +124,18 @@ StoredSettingDescription stored(const char* name, const char* group, const char*
     description.setting = [](ParameterSet& set) -> StoredValue& { return SettingPath::in(set); };
     description.write = [](const StoredSettingDescription& self, ParameterSet& set, juce::XmlElement& element)
     { element.setAttribute(self.name, StateDocument::savedText(self, SettingPath::in(set).loadNumber())); };
-    description.read = [](const StoredSettingDescription& self, ParameterSet& set,
-                          const juce::XmlElement& element, bool olderFormat)
+    description.read =
+        [](const StoredSettingDescription& self, ParameterSet& set, const juce::XmlElement& element, bool)
     {
         auto& held = SettingPath::in(set);
         const auto value = StateDocument::readValue(self, element, held.loadNumber());
-        if (olderFormat && self.storeFromOlderFormat != nullptr)
-            self.storeFromOlderFormat(set, value);
+        if (self.storeRead != nullptr)
+            self.storeRead(set, value);
         else
             held.storeNumber(value);
     };
     description.handOver = [](const ParameterSet& set, EngineSettings& settings) noexcept
-    { assign(EngineField::in(settings), SettingPath::in(set).load()); };
+    { assignToField(EngineField::in(settings), SettingPath::in(set).load()); };
     description.fromEngine = [](const EngineSettings& settings) noexcept
     { return asNumber<std::int64_t>(EngineField::in(settings)); };
     return description;
@@ -269,76 +255,38 @@ StoredSettingDescription presetNameSetting()
     return description;
 }
 
-void storeOlderAlgorithm(ParameterSet& set, std::int64_t number)
+/** Stores an algorithm number as the document meant it. The older numbering had 1 and 2 as
+    note orders of their own, ascending and descending: they become Linear with that
+    direction and without zigzag, here where a document is read and nowhere else, so the
+    setting and the engine only ever see today's numbers. */
+void storeReadAlgorithm(ParameterSet& set, std::int64_t number)
 {
-    set.storeOlderAlgorithm(static_cast<std::int32_t>(number));
+    const auto read = static_cast<std::int32_t>(number);
+    if (const auto converted = convertOlderAlgorithm(read))
+    {
+        set.linearParameters.direction.store(converted->linearDirection);
+        set.linearParameters.zigzag.store(converted->zigzag);
+        set.algorithm.store(converted->algorithm);
+    }
+    else
+    {
+        set.algorithm.store(read);
+    }
 }
 } // namespace
 
 const std::vector<HostParameterDescription>& hostParameterList()
 {
-    // ID, display name, version hint (its place in the list), range and default; where the
-    // processor keeps the parameter (its type says what kind it is) and the engine field it
-    // sets. A decimal parameter given no step moves in steps of 0.01.
+    // Each line of the list: where the processor keeps the parameter (its type says what kind
+    // it is), the engine field it sets, and its ID, name, version hint, range and default. A
+    // decimal parameter given no step moves in steps of 0.01.
     static const std::vector<HostParameterDescription> list{
-        parameter<&ParameterSet::speed, Path<&EngineSettings::speedIndex>>(
-            ParameterIDs::speed, "Speed in Notes", 1, 0.0f, 20.0f, defaultNoteValueIndex())
-            .choosingFrom(noteValueTexts),
-        parameter<&ParameterSet::gate, Path<&EngineSettings::gate>>(ParameterIDs::gate, "Gate %", 2, 10.0f,
-                                                                    200.0f, 100.0f)
-            .inStepsOf(0.1f)
-            .shownAs(percentText),
-        parameter<&ParameterSet::gate_range, Path<&EngineSettings::gateRange>>(
-            ParameterIDs::gateRange, "Gate Range", 3, 0.0f, 100.0f, 0.0f)
-            .inStepsOf(1.0f)
-            .shownAs(wholePercentText),
-        parameter<&ParameterSet::probability, Path<&EngineSettings::probability>>(
-            ParameterIDs::probability, "Probability", 4, 0.0f, 100.0f, 100.0f)
-            .shownAs(wholePercentText),
-        parameter<&ParameterSet::velocity, Path<&EngineSettings::velocity>>(
-            ParameterIDs::velocity, "Velocity", 5, 1.0f, 127.0f, 100.0f),
-        parameter<&ParameterSet::velocity_range, Path<&EngineSettings::velocityRange>>(
-            ParameterIDs::velocityRange, "Vel. Range", 6, 0.0f, 64.0f, 0.0f),
-        parameter<&ParameterSet::timing_delay, Path<&EngineSettings::timingDelay>>(
-            ParameterIDs::timingDelay, "Delay", 7, 0.0f, 30.0f, 0.0f)
-            .shownAs(percentOfStepText),
-        parameter<&ParameterSet::timing_advance, Path<&EngineSettings::timingAdvance>>(
-            ParameterIDs::timingAdvance, "Advance", 8, -30.0f, 0.0f, 0.0f)
-            .shownAs(percentOfStepText),
-        parameter<&ParameterSet::speed_type, Path<&EngineSettings::speedType>>(
-            ParameterIDs::speedType, "Speed Type", 9, 0.0f, 2.0f, 0.0f)
-            .choosingFrom(speedTypeTexts),
-        parameter<&ParameterSet::speed_bar, Path<&EngineSettings::speedBar>>(
-            ParameterIDs::speedBar, "Speed per Bars", 10, 1.0f, 32.0f, 8.0f)
-            .withRange(makeSpeedBarRange)
-            .shownAs(perBarText),
-        parameter<&ParameterSet::speed_msec, Path<&EngineSettings::speedMsec>>(
-            ParameterIDs::speedMsec, "Speed in msec", 11, 10.0f, 1000.0f, 250.0f)
-            .shownAs(millisecondsText),
-        parameter<&ParameterSet::octaves, Path<&EngineSettings::octaves>>(ParameterIDs::octaves, "Octaves",
-                                                                          12, 1.0f, 4.0f, 1.0f)
-            .shownAs(octaveText)
-            .addedLater(),
-        parameter<&ParameterSet::latch, Path<&EngineSettings::latch>>(ParameterIDs::latch, "Latch", 13, 0.0f,
-                                                                      1.0f, 0.0f)
-            .shownAs(onOffText)
-            .addedLater(),
-        parameter<&ParameterSet::swing, Path<&EngineSettings::swing>>(ParameterIDs::swing, "Swing", 14, 50.0f,
-                                                                      75.0f, 50.0f)
-            .inStepsOf(0.1f)
-            .shownAs(percentText)
-            .addedLater(),
-        parameter<&ParameterSet::pattern_length, Path<&EngineSettings::patternLength>>(
-            ParameterIDs::patternLength, "Pattern Steps", 15, 1.0f, float(StepPattern::maximumLength),
-            float(StepPattern::defaultLength))
-            .addedLater(),
-        parameter<&ParameterSet::velocity_source, Path<&EngineSettings::velocityFromKeys>>(
-            ParameterIDs::velocitySource, "Velocity From", 16, 0.0f, 1.0f, 0.0f)
-            .choosingFrom(velocitySourceTexts)
-            .addedLater(),
-        parameter<&ParameterSet::channel, Path<&EngineSettings::channel>>(
-            ParameterIDs::channel, "MIDI Channel", 17, 1.0f, 16.0f, 1.0f)
-            .addedLater(),
+#define NOTEWEFT_HOST_PARAMETER(handle, Kind, parameterId, name, versionHint, minimum, maximum,              \
+                                defaultValue, engineField, more)                                             \
+    parameter<&ParameterSet::handle, Path<&EngineSettings::engineField>>(                                    \
+        HostParameters::handle.id, name, versionHint, minimum, maximum, defaultValue) more,
+#include NOTEWEFT_HOST_PARAMETER_TABLE
+#undef NOTEWEFT_HOST_PARAMETER
     };
     return list;
 }
@@ -353,59 +301,48 @@ const std::vector<StoredSettingDescription>& storedSettingList()
 
     // Name, group, the element it is saved in and its start value; where the processor keeps
     // it and the engine field it sets. In document order: the root's "key" then
-    // "algorithm", then the children. `algorithm` is read last, as writing an older number
-    // to it writes the Linear options.
+    // "algorithm", then the children. `algorithm` is read last, as an older number read
+    // writes the Linear options.
     static const std::vector<StoredSettingDescription> list{
         stored<Path<&ParameterSet::randomParameters, &RandomParameters::key>,
                Path<&EngineSettings::random, &RandomOptions::key>>(Names::key, randomGroup, root, 0)
             .startingRandom()
             .keptWhenMissing()
-            .inOlderFormat()
-            .settableWith("--key", "the 64-bit random key, decimal or 0x hexadecimal (default: the state's, "
-                                   "else 0, so that every run gives the same notes)"),
+            .inOlderFormat(),
         stored<Path<&ParameterSet::randomParameters, &RandomParameters::replace>,
                Path<&EngineSettings::random, &RandomOptions::replace>>(Names::replace, randomGroup,
                                                                        randomGroup, false)
-            .readBy(AlgorithmType::Random)
-            .settableWith("--replace", "Random: allow repeats (never twice in a row) instead of dealing",
-                          true),
+            .readBy(AlgorithmType::Random),
         stored<Path<&ParameterSet::linearParameters, &LinearParameters::direction>,
                Path<&EngineSettings::linear, &LinearOptions::direction>>(Names::direction, linearGroup,
                                                                          linearGroup, 0)
             .readBy(AlgorithmType::Linear)
             .named({{"Up", 0}, {"Down", 1}})
-            .inOlderFormat()
-            .settableWith("--direction", "Linear: ascending or descending", true),
+            .inOlderFormat(),
         stored<Path<&ParameterSet::linearParameters, &LinearParameters::zigzag>,
                Path<&EngineSettings::linear, &LinearOptions::zigzag>>(Names::zigzag, linearGroup, linearGroup,
                                                                       false)
             .readBy(AlgorithmType::Linear)
-            .inOlderFormat()
-            .settableWith("--zigzag", "Linear: turn at each end instead of jumping back", true),
+            .inOlderFormat(),
         stored<Path<&ParameterSet::linearParameters, &LinearParameters::restart>,
                Path<&EngineSettings::linear, &LinearOptions::restart>>(Names::restart, linearGroup,
                                                                        linearGroup, false)
-            .readBy(AlgorithmType::Linear)
-            .settableWith("--restart", "Linear: start the pattern again when the chord changes", true),
+            .readBy(AlgorithmType::Linear),
         stored<Path<&ParameterSet::linearParameters, &LinearParameters::order>,
                Path<&EngineSettings::linear, &LinearOptions::order>>(Names::order, linearGroup, linearGroup,
                                                                      0)
             .readBy(AlgorithmType::Linear)
-            .named({{"Pitch", 0}, {"Played", LinearOptions::playedOrder}})
-            .settableWith("--order", "Linear: the held notes by pitch, or in the order their keys went down",
-                          true),
+            .named({{"Pitch", 0}, {"Played", LinearOptions::playedOrder}}),
         stored<Path<&ParameterSet::spiralParameters, &SpiralParameters::direction>,
                Path<&EngineSettings::spiral, &SpiralOptions::direction>>(Names::direction, spiralGroup,
                                                                          spiralGroup, 0)
             .readBy(AlgorithmType::Spiral)
-            .named({{"In", 0}, {"Out", 1}, {"InOut", 2}, {"OutIn", 3}})
-            .settableWith("--spiral", "Spiral: from the ends in, from the middle out, or both in turn", true),
+            .named({{"In", 0}, {"Out", 1}, {"InOut", 2}, {"OutIn", 3}}),
         stored<Path<&ParameterSet::spiralParameters, &SpiralParameters::start_position>,
                Path<&EngineSettings::spiral, &SpiralOptions::start_position>>(Names::startPosition,
                                                                               spiralGroup, spiralGroup, 1)
             .readBy(AlgorithmType::Spiral)
-            .named({{"Bottom", 0}, {"Top", 1}})
-            .settableWith("--start", "Spiral: the end an inward spiral starts from", true),
+            .named({{"Bottom", 0}, {"Top", 1}}),
         // A document of either format without the pattern reads the default pattern.
         patternSetting().inOlderFormat(),
         stored<Path<&ParameterSet::algorithm>, Path<&EngineSettings::algorithm>>(Names::algorithm, nullptr,
@@ -413,8 +350,8 @@ const std::vector<StoredSettingDescription>& storedSettingList()
             .named({{"Random", AlgorithmType::Random},
                     {"Linear", AlgorithmType::Linear},
                     {"Spiral", AlgorithmType::Spiral}})
-            .inOlderFormat(storeOlderAlgorithm)
-            .settableWith("--algorithm", "the note order (default: the state's, else random)"),
+            .inOlderFormat()
+            .convertedWhenRead(storeReadAlgorithm),
         presetNameSetting(),
     };
     return list;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,8 +22,9 @@ struct NamedValue
     std::int32_t value;
 };
 
-/** One host parameter, all that is known of it: the parameter layout, the saved document, the
-    engine's snapshot and the render tool are built by walking the list of these. */
+/** One host parameter, all that is known of it, made from its line of HostParameters.def: the
+    parameter layout, the saved document's reader, the preset texts and the render tool walk
+    the list of these. */
 struct HostParameterDescription
 {
     const char* id;
@@ -40,12 +42,18 @@ struct HostParameterDescription
     bool addedAfterFirstRelease = false;
 
     // Made by the list from where the processor keeps the parameter and where the engine
-    // reads it.
+    // reads it. (The engine's snapshot copies the parameters itself, field by field.)
     std::unique_ptr<juce::RangedAudioParameter> (*create)(ParameterSet&,
                                                           const HostParameterDescription&) = nullptr;
     double (*read)(const ParameterSet&) noexcept = nullptr; // its plain value, on any thread
     void (*toEngine)(EngineSettings&, double) noexcept = nullptr;
     double (*fromEngine)(const EngineSettings&) noexcept = nullptr;
+
+    /** Its plain values as the host's normalised values map onto them. */
+    juce::NormalisableRange<float> normalisableRange() const
+    {
+        return range != nullptr ? range() : juce::NormalisableRange<float>(minimum, maximum, interval);
+    }
 
     // For writing the list.
     HostParameterDescription& choosingFrom(juce::StringArray (*texts)())
@@ -98,7 +106,8 @@ enum class IfMissing
 
 /** One setting that is not a host parameter, all that is known of it. The saved document
     holds these settings only; its reader and writer walk the list of them in order, and so
-    do the engine's snapshot, the render tool's note-order options and their help. */
+    does the engine's snapshot. (The render tool's options for them are its own, in
+    tools/render.) */
 struct StoredSettingDescription
 {
     const char* name;    // the setting's name, which is also its attribute's
@@ -113,12 +122,6 @@ struct StoredSettingDescription
     /** The note order that reads it (an algorithm number), or -1. */
     std::int32_t noteOrder = -1;
     std::vector<NamedValue> choices; // its values with names, when it has them
-    /** The render tool's option that sets it ("--zigzag", whose "--no-" form clears a
-        flag), and the option's help. */
-    const char* option = nullptr;
-    const char* optionHelp = nullptr;
-    /** The option selects the note order that reads the setting, when none is named. */
-    bool optionSelectsNoteOrder = false;
 
     // What the document and the engine's snapshot do with the setting, made by the list from
     // where the processor keeps it and the engine field it sets.
@@ -133,8 +136,8 @@ struct StoredSettingDescription
     // A setting held as one number (every kind but an array).
     StoredValue& (*setting)(ParameterSet&) = nullptr;
     std::int64_t (*fromEngine)(const EngineSettings&) noexcept = nullptr;
-    /** How a number of an older document is stored; nullptr: as any other. */
-    void (*storeFromOlderFormat)(ParameterSet&, std::int64_t) = nullptr;
+    /** How a number read from a document is stored; nullptr: as it is. */
+    void (*storeRead)(ParameterSet&, std::int64_t) = nullptr;
 
     /** The name of a value ("Up" for the Linear direction 0), or nullptr. */
     const char* nameOf(std::int64_t value) const noexcept;
@@ -150,10 +153,14 @@ struct StoredSettingDescription
         ifMissing = IfMissing::keepsValue;
         return *this;
     }
-    StoredSettingDescription& inOlderFormat(void (*storeOlder)(ParameterSet&, std::int64_t) = nullptr)
+    StoredSettingDescription& inOlderFormat()
     {
         readFromOlderFormat = true;
-        storeFromOlderFormat = storeOlder;
+        return *this;
+    }
+    StoredSettingDescription& convertedWhenRead(void (*store)(ParameterSet&, std::int64_t))
+    {
+        storeRead = store;
         return *this;
     }
     StoredSettingDescription& readBy(std::int32_t algorithm)
@@ -166,15 +173,18 @@ struct StoredSettingDescription
         choices = std::move(values);
         return *this;
     }
-    StoredSettingDescription& settableWith(const char* optionName, const char* help,
-                                           bool selectsNoteOrder = false)
-    {
-        option = optionName;
-        optionHelp = help;
-        optionSelectsNoteOrder = selectsNoteOrder;
-        return *this;
-    }
 };
+
+/** A plain number into a field of the engine's snapshot, of the field's own type. */
+template <typename Field, typename Number> void assignToField(Field& field, Number number) noexcept
+{
+    if constexpr (std::is_same_v<Field, bool>)
+        field = number != 0;
+    else if constexpr (std::is_enum_v<Field>)
+        field = static_cast<Field>(static_cast<std::underlying_type_t<Field>>(number));
+    else
+        field = static_cast<Field>(number);
+}
 
 /** The host parameters, in the order hosts list them. */
 const std::vector<HostParameterDescription>& hostParameterList();

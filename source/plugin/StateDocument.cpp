@@ -154,6 +154,14 @@ bool applyBlock(const void* data, int sizeInBytes, ParameterSet& parameters)
     return document != nullptr && apply(*document, parameters);
 }
 
+std::optional<juce::String> statedVersion(const void* data, int sizeInBytes, juce::String* whyUnreadable)
+{
+    const auto document = XmlReaderGuards::readBlock(data, sizeInBytes, whyUnreadable);
+    if (document == nullptr || !document->hasTagName(rootName))
+        return std::nullopt;
+    return document->getStringAttribute(Names::version);
+}
+
 void writeBlock(ParameterSet& parameters, juce::MemoryBlock& destination)
 {
     juce::AudioProcessor::copyXmlToBinary(*create(parameters), destination);

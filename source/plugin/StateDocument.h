@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace noteweft
 {
@@ -62,6 +63,12 @@ bool apply(const juce::XmlElement& document, ParameterSet& parameters);
 /** Unwraps a saved block (the framework's binary XML envelope) and applies its document;
     a block that does not unwrap changes nothing. */
 bool applyBlock(const void* data, int sizeInBytes, ParameterSet& parameters);
+
+/** The version that a saved block's document states, as `applyBlock` reads the block: the
+    attribute's text (empty when there is none), or nothing when the block holds no
+    "Vorda-Preset" document that reads. Why a block does not read goes to `whyUnreadable`,
+    when given (XmlReaderGuards::readBlock's reasons). */
+std::optional<juce::String> statedVersion(const void* data, int sizeInBytes, juce::String* whyUnreadable);
 
 /** The block for the present values. */
 void writeBlock(ParameterSet& parameters, juce::MemoryBlock& destination);

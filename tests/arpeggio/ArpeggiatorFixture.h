@@ -5,6 +5,7 @@
 
 #include "HostedPlugin.h"
 #include "PlayedNotes.h"
+#include "plugin/SettingList.h"
 
 #include <gtest/gtest.h>
 
@@ -70,18 +71,14 @@ public:
     }
 
     /** Sets a parameter by its plain value. */
-    void set(const juce::String& id, float value)
+    template <typename Parameter> void set(HostParameter<Parameter> handle, float value)
     {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*>(host->findParameter(id));
-        if (parameter == nullptr)
-        {
-            // JUCE's hosting wraps the plug-in's parameters; go through the normalised range.
-            auto* hosted = host->findParameter(id);
-            ASSERT_NE(hosted, nullptr) << id;
-            hosted->setValueNotifyingHost(normalised(id, value));
-            return;
-        }
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+        // JUCE's hosting wraps the plug-in's parameters: go through the normalised range, the
+        // parameter list's.
+        auto* hosted = host->findParameter(handle.id);
+        ASSERT_NE(hosted, nullptr) << handle.id;
+        const auto& description = hostParameterList()[static_cast<std::size_t>(handle.index)];
+        hosted->setValueNotifyingHost(description.normalisableRange().convertTo0to1(value));
     }
 
     /** Writes algorithm settings into the saved state and restores it: "key" and
@@ -105,33 +102,6 @@ public:
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary(*document, block);
         host->setPluginState(block);
-    }
-
-    static float normalised(const juce::String& id, float value)
-    {
-        if (id == "speed")
-            return value / 20.0f;
-        if (id == "gate")
-            return (value - 10.0f) / 190.0f;
-        if (id == "gate_range")
-            return value / 100.0f;
-        if (id == "probability")
-            return value / 100.0f;
-        if (id == "velocity")
-            return (value - 1.0f) / 126.0f;
-        if (id == "velocity_range")
-            return value / 64.0f;
-        if (id == "timing_delay")
-            return value / 30.0f;
-        if (id == "timing_advance")
-            return (value + 30.0f) / 30.0f;
-        if (id == "speed_type")
-            return value / 2.0f;
-        if (id == "speed_bar")
-            return (32.0f - value) / 31.0f;
-        if (id == "speed_msec")
-            return (value - 10.0f) / 990.0f;
-        return 0.0f;
     }
 
     std::unique_ptr<HostedPlugin> host;

@@ -2,6 +2,7 @@
 // played block by block with a scripted play head.
 
 #include "ArpeggiatorFixture.h"
+#include "plugin/HostParameters.h"
 #include "random/HashRandom.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,13 @@ TEST(ArpeggioHost, AChordPlaysOnChannelOneInTimeForEachSpeedType)
         SCOPED_TRACE(c.what);
         Arpeggiator arp;
         ASSERT_TRUE(arp.loaded());
-        arp.set("speed_type", c.speedType);
-        arp.set(c.speedType == 0 ? "speed" : c.speedType == 1 ? "speed_bar" : "speed_msec", c.value);
+        arp.set(HostParameters::speedType, c.speedType);
+        if (c.speedType == 0)
+            arp.set(HostParameters::speed, c.value);
+        else if (c.speedType == 1)
+            arp.set(HostParameters::speedBar, c.value);
+        else
+            arp.set(HostParameters::speedMsec, c.value);
 
         auto passage = chordPassage(7 * c.stepSamples, {64, 60, 67}, 4);
         passage.bpm = c.bpm;
@@ -205,7 +211,7 @@ TEST(ArpeggioHost, StoppingTheTransportEndsEveryNoteInThatBlock)
 {
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
-    arp.set("gate", 200.0f);
+    arp.set(HostParameters::gate, 200.0f);
     auto passage = chordPassage(30720, {60, 64, 67});
     auto output = play(*arp.host, passage, 512);
 
@@ -309,10 +315,10 @@ TEST(ArpeggioHost, VelocityRangesAndProbabilityExtremes)
                      << c.velocity << " +- " << c.range << ", probability " << c.probability);
         Arpeggiator arp;
         ASSERT_TRUE(arp.loaded());
-        arp.set("speed", 0); // 1/32: 3000 samples a step
-        arp.set("velocity", float(c.velocity));
-        arp.set("velocity_range", float(c.range));
-        arp.set("probability", float(c.probability));
+        arp.set(HostParameters::speed, 0); // 1/32: 3000 samples a step
+        arp.set(HostParameters::velocity, float(c.velocity));
+        arp.set(HostParameters::velocityRange, float(c.range));
+        arp.set(HostParameters::probability, float(c.probability));
         const int steps = 1200;
         const auto notes = pairNotes(play(*arp.host, chordPassage(steps * 3000, {60}), 4096));
 
@@ -348,14 +354,14 @@ namespace
     samples that are block boundaries for every block size used. */
 std::vector<MidiEvent> spreadPassage(Arpeggiator& arp, int blockSize, float advance = 0.0f)
 {
-    arp.set("speed", 4); // 1/16
-    arp.set("timing_delay", 20.0f);
-    arp.set("timing_advance", advance);
-    arp.set("gate", 80.0f);
-    arp.set("gate_range", 30.0f);
-    arp.set("velocity", 90.0f);
-    arp.set("velocity_range", 30.0f);
-    arp.set("probability", 70.0f);
+    arp.set(HostParameters::speed, 4); // 1/16
+    arp.set(HostParameters::timingDelay, 20.0f);
+    arp.set(HostParameters::timingAdvance, advance);
+    arp.set(HostParameters::gate, 80.0f);
+    arp.set(HostParameters::gateRange, 30.0f);
+    arp.set(HostParameters::velocity, 90.0f);
+    arp.set(HostParameters::velocityRange, 30.0f);
+    arp.set(HostParameters::probability, 70.0f);
     Passage passage;
     passage.bpm = 140.0;
     passage.lengthInSamples = 8192 * 100;
@@ -421,9 +427,9 @@ TEST(ArpeggioHost, TheSameRunGivesTheSameMidiOfflineOrInRealTime)
     {
         Arpeggiator arp;
         EXPECT_TRUE(arp.loaded());
-        arp.set("speed", 0);
-        arp.set("gate", 150.0f);
-        arp.set("gate_range", 40.0f);
+        arp.set(HostParameters::speed, 0);
+        arp.set(HostParameters::gate, 150.0f);
+        arp.set(HostParameters::gateRange, 40.0f);
         arp.host->plugin().setNonRealtime(!paced);
         auto& state = arp.host->playHead.state;
         state.isPlaying = true;

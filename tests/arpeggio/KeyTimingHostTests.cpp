@@ -2,6 +2,7 @@
 // overlapping notes of one pitch, and key changes inside blocks of any size.
 
 #include "ArpeggiatorFixture.h"
+#include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(KeyTiming, AKeyCountsUntilItsOwnReleaseInLegatoChords)
     // C major held until tick 1980 overlaps A minor from tick 1920, as sequencers write it.
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
-    arp.set("speed", 4.0f); // 1/16: 120 ticks
+    arp.set(HostParameters::speed, 4.0f); // 1/16: 120 ticks
     Passage passage;
     passage.lengthInSamples = 3840 * samplesPerTick;
     for (int note : {60, 64, 67})
@@ -61,7 +62,7 @@ TEST(KeyTiming, ARandomLegatoFileLeavesNoStrayNoteOff)
 {
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
-    arp.set("speed", 4.0f);
+    arp.set(HostParameters::speed, 4.0f);
     juce::Random random(1312);
     Passage passage;
     const int chords = 60;
@@ -86,12 +87,12 @@ TEST(KeyTiming, KeysChangingInsideBlocksGiveTheSameNotesAtEveryBlockSize)
     auto render = [](int blockSize)
     {
         Arpeggiator arp;
-        arp.set("speed", 0.0f); // 1/32: 3000 samples
-        arp.set("gate", 70.0f); // never longer than a step, so no note is cut by its next one
-        arp.set("gate_range", 25.0f);
-        arp.set("velocity_range", 30.0f);
-        arp.set("probability", 80.0f);
-        arp.set("timing_delay", 20.0f);
+        arp.set(HostParameters::speed, 0.0f); // 1/32: 3000 samples
+        arp.set(HostParameters::gate, 70.0f); // never longer than a step, so no note is cut by its next one
+        arp.set(HostParameters::gateRange, 25.0f);
+        arp.set(HostParameters::velocityRange, 30.0f);
+        arp.set(HostParameters::probability, 80.0f);
+        arp.set(HostParameters::timingDelay, 20.0f);
         juce::Random random(77);
         Passage passage;
         passage.lengthInSamples = 600000;

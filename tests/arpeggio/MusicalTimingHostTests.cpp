@@ -3,6 +3,7 @@
 // VST3 module.
 
 #include "ArpeggiatorFixture.h"
+#include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST(MusicalTiming, TheGridHoldsInEveryMetreAtTheHostsQuarterNoteTempo)
             arp.host->release(); // a host switches the plug-in off to change the sample rate
             arp.host->prepare(c.sampleRate, 8192);
             if (milliseconds)
-                arp.set("speed_type", 2.0f); // "msec", 250 by default
+                arp.set(HostParameters::speedType, 2.0f); // "msec", 250 by default
 
             const double stepSamples =
                 milliseconds ? 0.25 * c.sampleRate : 0.5 * c.sampleRate * 60.0 / c.bpm; // a 1/8 note
@@ -122,23 +123,23 @@ TEST(MusicalTiming, ChangingTheSpeedKeepsTheChordOnTheNewGrid)
         double gridQuarterNotes; // 0: milliseconds, not on the grid
     };
     const Segment segments[] = {
-        {[&] { arp.set("speed", 4.0f); }, 0.25},  // 1/16
-        {[&] { arp.set("speed", 8.0f); }, 0.5},   // 1/8
-        {[&] { arp.set("speed", 0.0f); }, 0.125}, // 1/32
-        {[&] { arp.set("speed", 12.0f); }, 1.0},  // 1/4
+        {[&] { arp.set(HostParameters::speed, 4.0f); }, 0.25},  // 1/16
+        {[&] { arp.set(HostParameters::speed, 8.0f); }, 0.5},   // 1/8
+        {[&] { arp.set(HostParameters::speed, 0.0f); }, 0.125}, // 1/32
+        {[&] { arp.set(HostParameters::speed, 12.0f); }, 1.0},  // 1/4
         {[&]
          {
-             arp.set("speed_type", 1.0f);
-             arp.set("speed_bar", 6.0f);
+             arp.set(HostParameters::speedType, 1.0f);
+             arp.set(HostParameters::speedBar, 6.0f);
          },
          4.0 / 6.0},
         {[&]
          {
-             arp.set("speed_type", 2.0f);
-             arp.set("speed_msec", 170.0f);
+             arp.set(HostParameters::speedType, 2.0f);
+             arp.set(HostParameters::speedMsec, 170.0f);
          },
          0.0},
-        {[&] { arp.set("speed_type", 0.0f); }, 1.0}, // back to 1/4
+        {[&] { arp.set(HostParameters::speedType, 0.0f); }, 1.0}, // back to 1/4
     };
 
     const double samplesPerQuarter = 24000.0;
@@ -210,8 +211,8 @@ TEST(MusicalTiming, MillisecondStepsStayEvenThroughATempoRamp)
 {
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
-    arp.set("speed_type", 2.0f);
-    arp.set("speed_msec", 125.0f);
+    arp.set(HostParameters::speedType, 2.0f);
+    arp.set(HostParameters::speedMsec, 125.0f);
     LivePlayer player{arp};
     player.block(chordOn(0, {60, 67}));
     while (player.ppq < 16.0) // four bars, 60 to 240 BPM
@@ -238,8 +239,8 @@ TEST(MusicalTiming, ARepeatedPitchEndsTheEarlierNoteFirst)
         SCOPED_TRACE(c.chord.size());
         Arpeggiator arp;
         ASSERT_TRUE(arp.loaded());
-        arp.set("gate", c.gate);
-        arp.set("gate_range", c.gateRange);
+        arp.set(HostParameters::gate, c.gate);
+        arp.set(HostParameters::gateRange, c.gateRange);
         auto passage = chordPassage(14 * 12000, c.chord);
         for (int note : c.chord)
             passage.input.push_back(MidiEvent::noteOff(10 * 12000 + 6000, note));
@@ -286,8 +287,8 @@ TEST(MusicalTiming, AFloodOfStepsNeverLeavesANoteHanging)
     // more than a VST3 host takes.
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
-    arp.set("speed", 0.0f);
-    arp.set("gate", 150.0f);
+    arp.set(HostParameters::speed, 0.0f);
+    arp.set(HostParameters::gate, 150.0f);
     LivePlayer player{arp};
     player.blockSize = 8192;
     player.bpm = 90000.0;
@@ -325,8 +326,8 @@ TEST(MusicalTiming, BarStepsFallOnBarLinesAfterMetreChanges)
         SCOPED_TRACE(std::to_string(int(stepsPerBar)) + " steps a bar");
         Arpeggiator arp;
         ASSERT_TRUE(arp.loaded());
-        arp.set("speed_type", 1.0f);
-        arp.set("speed_bar", stepsPerBar);
+        arp.set(HostParameters::speedType, 1.0f);
+        arp.set(HostParameters::speedBar, stepsPerBar);
         auto& state = arp.host->playHead.state;
         state.isPlaying = true;
 

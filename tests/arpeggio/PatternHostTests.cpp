@@ -3,6 +3,7 @@
 // transport changes, and swung steps on the sample grid.
 
 #include "ArpeggiatorFixture.h"
+#include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,6 @@ using namespace arptest;
 namespace
 {
 constexpr std::int64_t stepSamples = 12000; // a 1/8 note at 120 bpm and 48 kHz
-
-/** The parameters this file sets, by plain value, through the host's normalised interface. */
-void setPattern(Arpeggiator& arp, const juce::String& id, float value)
-{
-    float normalised = 0.0f;
-    if (id == "octaves")
-        normalised = (value - 1.0f) / 3.0f;
-    else if (id == "latch")
-        normalised = value;
-    else if (id == "swing")
-        normalised = (value - 50.0f) / 25.0f;
-    else
-        normalised = Arpeggiator::normalised(id, value);
-    arp.host->setParameterNormalised(id, normalised);
-}
 
 /** Blocks played one at a time, with the transport, keys and parameters changed between
     them as a test needs. */
@@ -123,7 +109,7 @@ TEST(PatternHost, EveryCycleOverTheOctavesPlaysEachExpandedNoteByItsOrder)
             Arpeggiator arp;
             ASSERT_TRUE(arp.loaded());
             arp.setSettings(row.settings);
-            setPattern(arp, "octaves", float(octaves));
+            arp.set(HostParameters::octaves, float(octaves));
             const auto chord = expandedChord({60, 64, 67}, octaves);
             const int n = int(chord.size());
             const auto played = pitches(
@@ -180,7 +166,7 @@ TEST(PatternHost, CopiesAboveTheMidiRangeAreLeftOutAndAChangeTakesEffectAtTheNex
 {
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
-    setPattern(arp, "octaves", 4.0f);
+    arp.set(HostParameters::octaves, 4.0f);
     const auto played = pitches(pairNotes(play(*arp.host, chordPassage(8 * stepSamples, {100, 120}), 512)));
     EXPECT_EQ(played, (std::vector<int>{100, 112, 120, 124, 100, 112, 120, 124}));
 
@@ -191,7 +177,7 @@ TEST(PatternHost, CopiesAboveTheMidiRangeAreLeftOutAndAChangeTakesEffectAtTheNex
     Session session{changed};
     session.keys = {MidiEvent::noteOn(0, 60), MidiEvent::noteOn(0, 67)};
     session.run(6 * stepSamples - 6000); // the change comes between two steps
-    setPattern(changed, "octaves", 2.0f);
+    changed.set(HostParameters::octaves, 2.0f);
     session.run(12 * stepSamples);
     EXPECT_EQ(session.pitchesBetween(0, 6 * stepSamples), (std::vector<int>{60, 67, 60, 67, 60, 67}));
     EXPECT_EQ(session.pitchesBetween(6 * stepSamples, 12 * stepSamples),
@@ -202,7 +188,7 @@ TEST(PatternHost, LatchKeepsReplacesJoinsAndLetsGo)
 {
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
-    setPattern(arp, "latch", 1.0f);
+    arp.set(HostParameters::latch, 1.0f);
     Session session{arp};
     const auto at = [](int step) { return std::int64_t(step) * stepSamples; };
 
@@ -221,7 +207,7 @@ TEST(PatternHost, LatchKeepsReplacesJoinsAndLetsGo)
     EXPECT_EQ(session.pitchesBetween(at(4), at(10)), (std::vector<int>{67, 67, 67, 72, 67, 72}));
 
     // Turning latch off silences the released chord from the next step on.
-    setPattern(arp, "latch", 0.0f);
+    arp.set(HostParameters::latch, 0.0f);
     session.run(at(14));
     EXPECT_TRUE(session.pitchesBetween(at(10), at(14)).empty());
 }
@@ -237,7 +223,7 @@ TEST(PatternHost, ALatchedChordPlaysThroughTransportStartLoopAndStop)
         SCOPED_TRACE(latch ? "latched" : "held");
         Arpeggiator arp;
         ASSERT_TRUE(arp.loaded());
-        setPattern(arp, "latch", latch ? 1.0f : 0.0f);
+        arp.set(HostParameters::latch, latch ? 1.0f : 0.0f);
         Session session{arp};
         session.transport = [&](testhost::TransportState& state, std::int64_t sample)
         {
@@ -276,7 +262,7 @@ TEST(PatternHost, ALatchedChordKeepsTheStepPhaseWhenTheTransportStops)
         SCOPED_TRACE(stopAt);
         Arpeggiator arp;
         ASSERT_TRUE(arp.loaded());
-        setPattern(arp, "latch", 1.0f);
+        arp.set(HostParameters::latch, 1.0f);
         Session session{arp};
         session.transport = [&](testhost::TransportState& state, std::int64_t sample)
         {
@@ -315,17 +301,17 @@ TEST(PatternHost, SwungStepsLieOnTheSampleGridAtAnyBlockSize)
                          << row.swing << "% " << row.speedType << " in blocks of " << blockSize);
             Arpeggiator arp;
             ASSERT_TRUE(arp.loaded());
-            setPattern(arp, "swing", row.swing);
-            setPattern(arp, "gate", 50.0f);
+            arp.set(HostParameters::swing, row.swing);
+            arp.set(HostParameters::gate, 50.0f);
             if (juce::String(row.speedType) == "bar")
             {
-                setPattern(arp, "speed_type", 1.0f);
-                setPattern(arp, "speed_bar", 4.0f);
+                arp.set(HostParameters::speedType, 1.0f);
+                arp.set(HostParameters::speedBar, 4.0f);
             }
             if (juce::String(row.speedType) == "msec")
             {
-                setPattern(arp, "speed_type", 2.0f);
-                setPattern(arp, "speed_msec", 200.0f);
+                arp.set(HostParameters::speedType, 2.0f);
+                arp.set(HostParameters::speedMsec, 200.0f);
             }
             const auto notes =
                 pairNotes(play(*arp.host, chordPassage(8 * row.step, {60, 64, 67}), blockSize));
@@ -348,9 +334,9 @@ TEST(PatternHost, SwingAddsToTheHumanizeShiftAndRepeatsExactly)
     {
         Arpeggiator arp;
         EXPECT_TRUE(arp.loaded());
-        setPattern(arp, "swing", swing);
-        setPattern(arp, "timing_delay", 30.0f);
-        setPattern(arp, "timing_advance", -30.0f);
+        arp.set(HostParameters::swing, swing);
+        arp.set(HostParameters::timingDelay, 30.0f);
+        arp.set(HostParameters::timingAdvance, -30.0f);
         return pairNotes(play(*arp.host, chordPassage(40 * stepSamples, {60, 64, 67}), 512));
     };
     const auto straight = run(50.0f);
@@ -389,10 +375,10 @@ TEST(PatternHost, DefaultsPlayAsAStateSavedBeforeThePatternControls)
     passage.input.push_back(MidiEvent::noteOff(7 * stepSamples + 100, 64));
     const auto shape = [](Arpeggiator& arp)
     {
-        arp.set("timing_delay", 12.0f);
-        arp.set("timing_advance", -8.0f);
-        arp.set("gate_range", 30.0f);
-        arp.set("velocity_range", 20.0f);
+        arp.set(HostParameters::timingDelay, 12.0f);
+        arp.set(HostParameters::timingAdvance, -8.0f);
+        arp.set(HostParameters::gateRange, 30.0f);
+        arp.set(HostParameters::velocityRange, 20.0f);
     };
 
     Arpeggiator plain;
@@ -405,7 +391,7 @@ TEST(PatternHost, DefaultsPlayAsAStateSavedBeforeThePatternControls)
     ASSERT_NE(document, nullptr);
     auto* tree = document->getChildByName("VORDA-PARAMETERS");
     ASSERT_NE(tree, nullptr);
-    for (const char* id : {"octaves", "latch", "swing"})
+    for (const char* id : {HostParameters::octaves.id, HostParameters::latch.id, HostParameters::swing.id})
     {
         auto* parameter = tree->getChildByAttribute("id", id);
         ASSERT_NE(parameter, nullptr) << id;
@@ -416,14 +402,14 @@ TEST(PatternHost, DefaultsPlayAsAStateSavedBeforeThePatternControls)
 
     Arpeggiator restored;
     ASSERT_TRUE(restored.loaded());
-    setPattern(restored, "octaves", 3.0f);
-    setPattern(restored, "latch", 1.0f);
-    setPattern(restored, "swing", 70.0f);
+    restored.set(HostParameters::octaves, 3.0f);
+    restored.set(HostParameters::latch, 1.0f);
+    restored.set(HostParameters::swing, 70.0f);
     restored.host->processBlock(512);
     restored.host->setPluginState(olderState);
-    EXPECT_EQ(restored.host->findParameter("octaves")->getCurrentValueAsText(), "1 oct");
-    EXPECT_EQ(restored.host->findParameter("latch")->getCurrentValueAsText(), "Off");
-    EXPECT_EQ(restored.host->findParameter("swing")->getCurrentValueAsText(), "50.0%");
+    EXPECT_EQ(restored.host->findParameter(HostParameters::octaves.id)->getCurrentValueAsText(), "1 oct");
+    EXPECT_EQ(restored.host->findParameter(HostParameters::latch.id)->getCurrentValueAsText(), "Off");
+    EXPECT_EQ(restored.host->findParameter(HostParameters::swing.id)->getCurrentValueAsText(), "50.0%");
     restored.host->prepare(48000.0, 8192);
     const auto output = play(*restored.host, passage, 512);
     EXPECT_FALSE(expected.empty());

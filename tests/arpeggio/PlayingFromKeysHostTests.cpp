@@ -2,6 +2,7 @@
 // order the keys went down, velocity from the keys, and the output channel.
 
 #include "ArpeggiatorFixture.h"
+#include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +95,8 @@ TEST(PlayingFromKeysHost, LinearPlaysTheChordInTheOrderItWasPlayed)
         ASSERT_TRUE(arp.loaded());
         if (!row.settings.empty())
             arp.setSettings(row.settings);
-        arp.host->setParameterNormalised("octaves", float(row.octaves - 1) / 3.0f);
-        arp.host->setParameterNormalised("latch", row.latch ? 1.0f : 0.0f);
+        arp.host->setParameterNormalised(HostParameters::octaves.id, float(row.octaves - 1) / 3.0f);
+        arp.host->setParameterNormalised(HostParameters::latch.id, row.latch ? 1.0f : 0.0f);
         Passage passage;
         passage.lengthInSamples = 8 * stepSamples;
         passage.input = row.keys;
@@ -137,8 +138,8 @@ TEST(PlayingFromKeysHost, VelocityFromTheKeys)
         SCOPED_TRACE(row.name);
         Arpeggiator arp;
         ASSERT_TRUE(arp.loaded());
-        arp.host->setParameterNormalised("velocity_source", 1.0f);
-        arp.host->setParameterNormalised("octaves", float(row.octaves - 1) / 3.0f);
+        arp.host->setParameterNormalised(HostParameters::velocitySource.id, 1.0f);
+        arp.host->setParameterNormalised(HostParameters::octaves.id, float(row.octaves - 1) / 3.0f);
         Passage passage;
         passage.lengthInSamples = 6 * stepSamples;
         passage.input = row.keys;
@@ -152,8 +153,8 @@ TEST(PlayingFromKeysHost, VelocityFromTheKeys)
     // A range spreads around the key's velocity.
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
-    arp.host->setParameterNormalised("velocity_source", 1.0f);
-    arp.set("velocity_range", 10.0f);
+    arp.host->setParameterNormalised(HostParameters::velocitySource.id, 1.0f);
+    arp.set(HostParameters::velocityRange, 10.0f);
     Passage passage;
     passage.lengthInSamples = 64 * stepSamples;
     passage.input = {E::noteOn(0, 60, 30)};
@@ -171,15 +172,15 @@ TEST(PlayingFromKeysHost, AChannelChangeWhileNotesSoundLeavesNothingHanging)
 {
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
-    arp.set("gate", 190.0f);                                   // each note still sounds when the next begins
-    arp.host->setParameterNormalised("channel", 4.0f / 15.0f); // channel 5
+    arp.set(HostParameters::gate, 190.0f); // each note still sounds when the next begins
+    arp.host->setParameterNormalised(HostParameters::channel.id, 4.0f / 15.0f); // channel 5
 
     std::vector<MidiEvent> output;
     const int blockSize = 500;
     for (std::int64_t now = 0; now < 9 * stepSamples; now += blockSize)
     {
         if (now == 3 * stepSamples + 500)
-            arp.host->setParameterNormalised("channel", 11.0f / 15.0f); // channel 12
+            arp.host->setParameterNormalised(HostParameters::channel.id, 11.0f / 15.0f); // channel 12
         std::vector<MidiEvent> input;
         if (now == 0)
             input = chordOn(0, {60, 64, 67}, 100);

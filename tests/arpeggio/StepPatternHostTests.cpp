@@ -1,9 +1,10 @@
 // The step pattern as a host hears it, through the built VST3 module: rests, ties and levels
 // over two bars of sixteenths, a pattern changed while notes sound, and the same render at
 // any block size. The pattern's steps reach the plug-in through its saved state, its length
-// as the "pattern_length" parameter.
+// as the Pattern Steps parameter.
 
 #include "ArpeggiatorFixture.h"
+#include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ juce::String fullLevels(std::vector<int> levels)
 void usePattern(Arpeggiator& arp, const std::string& steps, const std::vector<int>& levels, int length)
 {
     arp.setSettings({{"Pattern.steps", fullSteps(steps)}, {"Pattern.levels", fullLevels(levels)}});
-    arp.host->setParameterNormalised("pattern_length", float(length - 1) / 31.0f);
+    arp.host->setParameterNormalised(HostParameters::patternLength.id, float(length - 1) / 31.0f);
 }
 
 /** (step, length in steps, velocity) of each note. */
@@ -125,7 +126,7 @@ TEST(StepPatternHost, PatternsShapeOnsetsLengthsAndVelocitiesOverTwoBars)
         SCOPED_TRACE(row.name);
         Arpeggiator arp;
         ASSERT_TRUE(arp.loaded());
-        arp.set("speed", sixteenth);
+        arp.set(HostParameters::speed, sixteenth);
         usePattern(arp, row.steps, row.levels, row.length);
         // Four steps more, so that the second bar's last notes end inside the passage.
         auto passage = chordPassage(2 * barSamples + 4 * stepSamples, {60});
@@ -141,7 +142,7 @@ TEST(StepPatternHost, AChangeWhilePlayingTakesTheNextStepAndKeepsATiedNotesEnd)
 {
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
-    arp.set("speed", sixteenth);
+    arp.set(HostParameters::speed, sixteenth);
     usePattern(arp, "x~~~", {}, 4);
 
     std::vector<MidiEvent> output;
@@ -177,10 +178,10 @@ TEST(StepPatternHost, TheSameNotesAtAnyBlockSize)
         Arpeggiator arp(4096);
         ASSERT_TRUE(arp.loaded());
         arp.setSettings({{"algorithm", "0"}});
-        arp.set("speed", sixteenth);
-        arp.set("velocity_range", 20.0f);
-        arp.set("timing_delay", 15.0f);
-        arp.set("probability", 85.0f);
+        arp.set(HostParameters::speed, sixteenth);
+        arp.set(HostParameters::velocityRange, 20.0f);
+        arp.set(HostParameters::timingDelay, 15.0f);
+        arp.set(HostParameters::probability, 85.0f);
         usePattern(arp, "x~-xx-~x~~x-xxx~", {90, 20, 100, 55, 1, 100, 70}, 13);
         auto passage = chordPassage(3 * barSamples, {60, 64, 67, 72});
         for (const auto& off : chordOff(2 * barSamples + 101, {60, 64, 67, 72}))

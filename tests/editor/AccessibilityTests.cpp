@@ -291,7 +291,7 @@ TEST_F(EditorOnDesktop, AFocusRingSurroundsEveryFocusableControlWhileTheKeyboard
         const int algorithm = view.first;
         const int speedType = view.second;
         settings().algorithm.getValue() = algorithm;
-        setParameter(*settings().speed_type, static_cast<float>(speedType));
+        setParameter(*settings().speedType, static_cast<float>(speedType));
         ASSERT_TRUE(pumpUntil(
             [&]
             {

@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 #include "gui/RandomAlgoOptionsComponent.h"
 #include "plugin/FactoryPresets.h"
+#include "plugin/HostParameters.h"
 #include "plugin/Presets.h"
 
 #include <atomic>
@@ -56,32 +57,32 @@ std::vector<std::string> mismatches(PluginEditor& editor, ParameterSet& settings
     auto& lane = editor.stepLane;
     const std::pair<juce::Slider*, juce::RangedAudioParameter*> sliders[] = {
         {&panel.noteSpeedSlider, settings.speed},
-        {&panel.barSpeedSlider, settings.speed_bar},
-        {&panel.msecSpeedSlider, settings.speed_msec},
+        {&panel.barSpeedSlider, settings.speedBar},
+        {&panel.msecSpeedSlider, settings.speedMsec},
         {&panel.probabilityRow.slider, settings.probability},
         {&panel.gateRow.slider, settings.gate},
-        {&panel.gateRangeRow.slider, settings.gate_range},
+        {&panel.gateRangeRow.slider, settings.gateRange},
         {&panel.velocityRow.slider, settings.velocity},
-        {&panel.velocityRangeRow.slider, settings.velocity_range},
-        {&panel.advanceRow.slider, settings.timing_advance},
-        {&panel.delayRow.slider, settings.timing_delay},
+        {&panel.velocityRangeRow.slider, settings.velocityRange},
+        {&panel.advanceRow.slider, settings.timingAdvance},
+        {&panel.delayRow.slider, settings.timingDelay},
         {&pattern.octavesRow.slider, settings.octaves},
         {&pattern.swingRow.slider, settings.swing},
         {&pattern.channelRow.slider, settings.channel},
-        {&lane.lengthSlider, settings.pattern_length},
+        {&lane.lengthSlider, settings.patternLength},
     };
     for (const auto& [slider, parameter] : sliders)
         expect(std::abs(slider->getValue() - plainValueOf(*parameter)) < 1e-3,
                parameter->getName(40) + " slider shows " + juce::String(slider->getValue()) + ", state " +
                    juce::String(plainValueOf(*parameter)));
 
-    const int speedType = settings.speed_type->getIndex();
-    expect(comboBoxOf(panel.speedTypeChoice).getText() == settings.speed_type->getCurrentChoiceName(),
+    const int speedType = settings.speedType->getIndex();
+    expect(comboBoxOf(panel.speedTypeChoice).getText() == settings.speedType->getCurrentChoiceName(),
            "speed type chooser shows " + comboBoxOf(panel.speedTypeChoice).getText() + ", state " +
-               settings.speed_type->getCurrentChoiceName());
+               settings.speedType->getCurrentChoiceName());
     expect(panel.speedSliders.current == speedType && panel.speedSliders.components[speedType]->isVisible(),
            "speed slider shown: " + juce::String(panel.speedSliders.current));
-    const bool fromKeys = settings.velocity_source->getIndex() == 1;
+    const bool fromKeys = settings.velocitySource->getIndex() == 1;
     expect(panel.velocityFromKeysToggle.getToggleState() == fromKeys, "From Keys toggle");
     expect(panel.velocityRow.slider.isEnabled() == !fromKeys, "velocity slider enabled");
     expect(pattern.latchToggle.getToggleState() == settings.latch->get(), "Latch toggle");
@@ -211,11 +212,11 @@ TEST_F(ControlsFollowState, AfterHostStatesAndAutomation)
     std::vector<std::pair<juce::String, juce::XmlElement>> states;
     {
         juce::XmlElement state(*base);
-        withParameter(state, "speed_type", 2.0f);
-        withParameter(state, "speed_msec", 300.0f);
-        withParameter(state, "velocity_source", 1.0f);
-        withParameter(state, "latch", 1.0f);
-        withParameter(state, "pattern_length", 8.0f);
+        withParameter(state, HostParameters::speedType.id, 2.0f);
+        withParameter(state, HostParameters::speedMsec.id, 300.0f);
+        withParameter(state, HostParameters::velocitySource.id, 1.0f);
+        withParameter(state, HostParameters::latch.id, 1.0f);
+        withParameter(state, HostParameters::patternLength.id, 8.0f);
         withSetting(state, nullptr, "algorithm", 3);
         withSetting(state, "LinearParameters", "direction", 1);
         withSetting(state, "LinearParameters", "zigzag", 1);
@@ -226,8 +227,8 @@ TEST_F(ControlsFollowState, AfterHostStatesAndAutomation)
     }
     {
         juce::XmlElement state(*base);
-        withParameter(state, "speed_type", 1.0f);
-        withParameter(state, "speed_bar", 6.0f);
+        withParameter(state, HostParameters::speedType.id, 1.0f);
+        withParameter(state, HostParameters::speedBar.id, 6.0f);
         withSetting(state, nullptr, "algorithm", 4);
         withSetting(state, nullptr, "key", 0x1234abcd);
         withSetting(state, "SpiralParameters", "start_position", 0);
@@ -303,23 +304,23 @@ TEST_F(ControlsFollowState, EveryControlsEditReachesTheStateTheHostAndTheChangeM
     const Edit edits[] = {
         {"speed type",
          [&] { comboBoxOf(panel.speedTypeChoice).setSelectedId(3, juce::sendNotificationSync); },
-         settings().speed_type},
+         settings().speedType},
         {"note speed", moveSlider(panel.noteSpeedSlider), settings().speed},
-        {"bar speed", moveSpeedSlider(1, panel.barSpeedSlider), settings().speed_bar},
-        {"msec speed", moveSpeedSlider(2, panel.msecSpeedSlider), settings().speed_msec},
-        {"probability", moveSlider(panel.probabilityRow.slider), settings().probability},
-        {"gate", moveSlider(panel.gateRow.slider), settings().gate},
-        {"gate range", moveSlider(panel.gateRangeRow.slider), settings().gate_range},
-        {"velocity", moveSlider(panel.velocityRow.slider), settings().velocity},
-        {"From Keys", clickOn(panel.velocityFromKeysToggle), settings().velocity_source},
-        {"velocity range", moveSlider(panel.velocityRangeRow.slider), settings().velocity_range},
-        {"advance", moveSlider(panel.advanceRow.slider), settings().timing_advance},
-        {"delay", moveSlider(panel.delayRow.slider), settings().timing_delay},
-        {"octaves", moveSlider(pattern.octavesRow.slider), settings().octaves},
-        {"swing", moveSlider(pattern.swingRow.slider), settings().swing},
+        {"bar speed", moveSpeedSlider(1, panel.barSpeedSlider), settings().speedBar},
+        {"msec speed", moveSpeedSlider(2, panel.msecSpeedSlider), settings().speedMsec},
+        {HostParameters::probability.id, moveSlider(panel.probabilityRow.slider), settings().probability},
+        {HostParameters::gate.id, moveSlider(panel.gateRow.slider), settings().gate},
+        {"gate range", moveSlider(panel.gateRangeRow.slider), settings().gateRange},
+        {HostParameters::velocity.id, moveSlider(panel.velocityRow.slider), settings().velocity},
+        {"From Keys", clickOn(panel.velocityFromKeysToggle), settings().velocitySource},
+        {"velocity range", moveSlider(panel.velocityRangeRow.slider), settings().velocityRange},
+        {"advance", moveSlider(panel.advanceRow.slider), settings().timingAdvance},
+        {"delay", moveSlider(panel.delayRow.slider), settings().timingDelay},
+        {HostParameters::octaves.id, moveSlider(pattern.octavesRow.slider), settings().octaves},
+        {HostParameters::swing.id, moveSlider(pattern.swingRow.slider), settings().swing},
         {"Latch", clickOn(pattern.latchToggle), settings().latch},
-        {"channel", moveSlider(pattern.channelRow.slider), settings().channel},
-        {"pattern steps", moveSlider(editor->stepLane.lengthSlider), settings().pattern_length},
+        {HostParameters::channel.id, moveSlider(pattern.channelRow.slider), settings().channel},
+        {"pattern steps", moveSlider(editor->stepLane.lengthSlider), settings().patternLength},
         {"step cell", [&] { editor->stepLane.cycleKind(5); }, nullptr},
         {"algorithm",
          [&] { comboBoxOf(algorithms.algorithmChoice).setSelectedId(3, juce::sendNotificationSync); },

@@ -112,11 +112,14 @@ TEST_F(MainPanel, SlidersAndHostParametersFollowEachOther)
 TEST_F(MainPanel, OpensWithTheStoredSpeedType)
 {
     closeEditor();
-    setParameter(*settings().speed_type, 1.0f);
+    setParameter(*settings().speedType, 1.0f);
     // The parameter tree takes the new value on its own timer, as it would in a host.
     ASSERT_TRUE(pumpUntil(
-        [&] {
-            return static_cast<int>(settings().getTree().getParameterAsValue("speed_type").getValue()) == 1;
+        [&]
+        {
+            return static_cast<int>(
+                       settings().getTree().getParameterAsValue(HostParameters::speedType.id).getValue()) ==
+                   1;
         }));
     openEditor();
 
@@ -131,7 +134,7 @@ TEST_F(MainPanel, ChoosingASpeedTypeSetsTheParameterAndShowsItsSlider)
     ASSERT_EQ(visibleSpeedSlider(panel), &panel.noteSpeedSlider);
 
     comboBoxOf(panel.speedTypeChoice).setSelectedId(3, juce::sendNotificationSync); // "msec"
-    EXPECT_EQ(settings().speed_type->getIndex(), 2);
+    EXPECT_EQ(settings().speedType->getIndex(), 2);
     EXPECT_TRUE(pumpUntil([&] { return visibleSpeedSlider(panel) == &panel.msecSpeedSlider; }));
     EXPECT_EQ(panel.msecSpeedSlider.getBounds(), panel.speedSliders.getLocalBounds());
 }
@@ -139,11 +142,11 @@ TEST_F(MainPanel, ChoosingASpeedTypeSetsTheParameterAndShowsItsSlider)
 TEST_F(MainPanel, SpeedTypeAutomationSwitchesTheSliderAndTheChooser)
 {
     auto& panel = editor->mainPanel;
-    setParameter(*settings().speed_type, 2.0f);
+    setParameter(*settings().speedType, 2.0f);
     EXPECT_TRUE(pumpUntil([&] { return visibleSpeedSlider(panel) == &panel.msecSpeedSlider; }));
     EXPECT_EQ(comboBoxOf(panel.speedTypeChoice).getText(), "msec");
 
-    setParameter(*settings().speed_type, 1.0f);
+    setParameter(*settings().speedType, 1.0f);
     EXPECT_TRUE(pumpUntil([&] { return visibleSpeedSlider(panel) == &panel.barSpeedSlider; }));
     EXPECT_EQ(comboBoxOf(panel.speedTypeChoice).getText(), "bar");
 }
@@ -187,6 +190,7 @@ TEST_F(MainPanel, ARightClickLeavesASliderAloneWhereALeftClickMovesIt)
 } // namespace noteweft
 
 #include "gui/EditorZoom.h"
+#include "plugin/HostParameters.h"
 
 namespace noteweft
 {

@@ -100,7 +100,7 @@ TEST_F(StepLane, MenuEditsRotateWithinTheLengthAndReset)
     StepPattern pattern;
     StepPatternText::readSteps("-~xx", pattern);
     settings().pattern.set(pattern);
-    setParameter(*settings().pattern_length, 4.0f);
+    setParameter(*settings().patternLength, 4.0f);
     pumpMessages();
 
     lane.applyEdit(StepLaneComponent::Edit::rotateLeft);

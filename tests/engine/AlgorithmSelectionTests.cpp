@@ -20,31 +20,6 @@ std::vector<int> notesBetween(const EngineRig& rig, std::int64_t from, std::int6
 }
 } // namespace
 
-TEST(AlgorithmSelection, LinearChosenAfreshRestartsARunningLinearAndNothingElse)
-{
-    // An older number written to the setting chose Linear: the engine sees only the count of
-    // such choices go up, and starts Linear afresh even when Linear is running, as it does
-    // when Linear is chosen from another order. With restart on, the pattern then counts
-    // from its start state (one step behind here).
-    auto render = [](std::int32_t algorithm, bool chosenAfresh)
-    {
-        EngineRig rig;
-        rig.settings.algorithm = algorithm;
-        rig.settings.linear.restart = true;
-        rig.press(0, {60, 64, 67, 71});
-        rig.runUntil(2 * stepSamples + 512, 512);
-        const auto* running = rig.engine.getCurrentAlgorithm();
-        if (chosenAfresh)
-            ++rig.settings.linearChosenAfresh;
-        rig.runUntil(6 * stepSamples, 512);
-        EXPECT_EQ(rig.engine.getCurrentAlgorithm(), running);
-        return notesBetween(rig, 3 * stepSamples, 6 * stepSamples);
-    };
-    EXPECT_EQ(render(3, false), (std::vector<int>{71, 60, 64}));
-    EXPECT_EQ(render(3, true), (std::vector<int>{67, 71, 60}));
-    EXPECT_EQ(render(4, true), render(4, false)) << "a running Spiral is not restarted";
-}
-
 // A stored number that names no order (a later version's, a damaged file's) once left the
 // engine without an order when it came first, and every chord was swallowed. It plays the
 // default order, Random, whatever played before; the setting keeps the number.
@@ -63,7 +38,7 @@ TEST(AlgorithmSelection, NumbersThatNameNoAlgorithmPlayTheDefaultOrder)
     const auto random = play(AlgorithmType::Random);
     ASSERT_GE(random.size(), 7u);
 
-    // The older numbers 1 and 2 are converted where they are written; here they name nothing.
+    // The older numbers 1 and 2 are converted where a document is read; here they name nothing.
     for (int unknown : {99, -7, 5, 1000, 1, 2})
     {
         SCOPED_TRACE(unknown);

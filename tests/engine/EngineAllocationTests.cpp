@@ -209,13 +209,13 @@ TEST(EngineAllocation, NoBlockAllocates)
             if (i % 50 == 0)
             {
                 *parameters.speed = (i / 50) % 21;
-                *parameters.speed_type = (i / 150) % 3;
+                *parameters.speedType = (i / 150) % 3;
                 *parameters.gate = 10.0f + float((i * 7) % 190);
-                *parameters.gate_range = float((i / 50) % 3 * 40);
-                *parameters.velocity_range = (i / 50) % 65;
+                *parameters.gateRange = float((i / 50) % 3 * 40);
+                *parameters.velocityRange = (i / 50) % 65;
                 *parameters.probability = (i / 50) % 2 == 0 ? 100 : 55;
-                *parameters.timing_delay = float((i / 50) % 4 * 10);
-                *parameters.timing_advance = -float((i / 50) % 3 * 15);
+                *parameters.timingDelay = float((i / 50) % 4 * 10);
+                *parameters.timingAdvance = -float((i / 50) % 3 * 15);
                 // The octave-expanded chord, the latch (also across the transport changes and
                 // jumps below) and swing.
                 *parameters.octaves = 1 + (i / 50) % 4;
@@ -230,8 +230,8 @@ TEST(EngineAllocation, NoBlockAllocates)
                     pattern.levels[step] = static_cast<std::uint8_t>(1 + (step * 13 + std::size_t(i)) % 100);
                 }
                 parameters.pattern.set(pattern);
-                *parameters.pattern_length = 1 + (i / 50) % 32;
-                *parameters.velocity_source = (i / 100) % 2;
+                *parameters.patternLength = 1 + (i / 50) % 32;
+                *parameters.velocitySource = (i / 100) % 2;
                 *parameters.channel = 1 + (i / 50) % 16;
             }
             playHead.state.isPlaying = (i / 700) % 4 != 3;

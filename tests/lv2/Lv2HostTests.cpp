@@ -3,6 +3,7 @@
 
 #include "HostedPlugin.h"
 #include "PlayedNotes.h"
+#include "plugin/HostParameters.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,7 @@ TEST(Lv2HostPosition, EveryWayOfWritingThePositionPlaysOnTheGrid)
         SCOPED_TRACE(way.name);
         auto host = loadLv2();
         ASSERT_NE(host, nullptr);
-        host->setParameterNormalised("speed", float(way.speedIndex) / 20.0f);
+        host->setParameterNormalised(HostParameters::speed.id, float(way.speedIndex) / 20.0f);
 
         // The steps that start after the transport does, the first `steps` of them.
         std::vector<std::int64_t> expected;

@@ -5,6 +5,7 @@
 //   noteweft_play_passage OUTPUT-FILE      (the module: this build's, or $NOTEWEFT_VST3)
 
 #include "HostedPlugin.h"
+#include "plugin/HostParameters.h"
 
 #include <juce_events/juce_events.h>
 
@@ -76,11 +77,11 @@ std::vector<Scenario> makeScenarios()
         // Every random spread in use, odd block lengths, 3/4 from the middle of a bar.
         Scenario random{"random dealing, shaped notes",
                         {{nullptr, "algorithm", "0"}, {"RandomParameters", "replace", "0"}},
-                        {{"probability", 0.6f},
-                         {"gate_range", 0.5f},
-                         {"velocity_range", 0.5f},
-                         {"timing_delay", 0.3f},
-                         {"gate", 0.4f}},
+                        {{HostParameters::probability.id, 0.6f},
+                         {HostParameters::gateRange.id, 0.5f},
+                         {HostParameters::velocityRange.id, 0.5f},
+                         {HostParameters::timingDelay.id, 0.3f},
+                         {HostParameters::gate.id, 0.4f}},
                         {},
                         333};
         random.passage.bpm = 96.0;
@@ -97,7 +98,9 @@ std::vector<Scenario> makeScenarios()
                         {{nullptr, "algorithm", "4"},
                          {"SpiralParameters", "direction", "2"},
                          {"SpiralParameters", "start_position", "1"}},
-                        {{"speed_type", 1.0f}, {"speed_msec", 0.1f}, {"timing_advance", 0.5f}},
+                        {{HostParameters::speedType.id, 1.0f},
+                         {HostParameters::speedMsec.id, 0.1f},
+                         {HostParameters::timingAdvance.id, 0.5f}},
                         {},
                         128};
         spiral.passage.playing = false;
@@ -112,7 +115,9 @@ std::vector<Scenario> makeScenarios()
                          {"LinearParameters", "direction", "1"},
                          {"LinearParameters", "zigzag", "1"},
                          {"LinearParameters", "restart", "1"}},
-                        {{"speed_type", 0.5f}, {"speed_bar", 0.6f}, {"velocity", 0.8f}},
+                        {{HostParameters::speedType.id, 0.5f},
+                         {HostParameters::speedBar.id, 0.6f},
+                         {HostParameters::velocity.id, 0.8f}},
                         {},
                         480};
         zigzag.passage.numerator = 6;

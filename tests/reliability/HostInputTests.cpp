@@ -5,6 +5,7 @@
 
 #include "HostedPlugin.h"
 #include "NestedDocument.h"
+#include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,8 @@ TEST(HostInput, SenselessTransportFieldsCountAsMissing)
             {
                 auto host = loadNoteweft(44100.0, 256);
                 ASSERT_NE(host, nullptr);
-                host->setParameterNormalised("speed_type", 1.0f); // "msec": the tempo matters too
+                host->setParameterNormalised(HostParameters::speedType.id,
+                                             1.0f); // "msec": the tempo matters too
                 host->playHead.state.isPlaying = playing;
                 playBlocks(*host, 2, 256); // a sane start
                 (variant == 0 ? c.odd : c.missing)(host->playHead.state);

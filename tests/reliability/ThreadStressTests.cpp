@@ -144,7 +144,7 @@ void setPlayableParameters(PluginProcessor& processor)
         automate(*parameter, parameter->getDefaultValue());
     auto& set = processor.getParameterSet();
     automate(*set.speed, set.speed->convertTo0to1(0.0f));
-    automate(*set.speed_type, set.speed_type->convertTo0to1(float(int(SpeedType::note))));
+    automate(*set.speedType, set.speedType->convertTo0to1(float(int(SpeedType::note))));
     set.pattern.set(StepPattern{}); // every step plays
 }
 

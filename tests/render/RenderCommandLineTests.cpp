@@ -4,6 +4,7 @@
 #include "RenderFiles.h"
 #include "RenderOptions.h"
 #include "RenderRun.h"
+#include "plugin/HostParameters.h"
 #include "plugin/SettingList.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_F(RenderTest, ErrorsGiveOneLineAndWriteNothing)
         {{in, "-o", out, "--set", "gate=201"}, "gate must be from 10 to 200"},
         {{in, "-o", out, "--set", "velocity=0"}, "velocity must be from 1 to 127"},
         {{in, "-o", out, "--set", "speed=1/7"}, "speed has no value '1/7'"},
-        {{in, "-o", out, "--set", "gate"}, "--set needs ID=VALUE"},
+        {{in, "-o", out, "--set", HostParameters::gate.id}, "--set needs ID=VALUE"},
         {{in, "-o", out, "--algorithm", "chaos"}, "--algorithm must be"},
         {{in, "-o", out, "--key", "12ab"}, "--key must be"},
         {{in, "-o", out, "--tail", "-1"}, "--tail must be"},
@@ -120,25 +121,22 @@ TEST_F(RenderTest, HelpDocumentsEveryOption)
 
     const auto list = runRender({"--list-parameters"});
     EXPECT_EQ(list.exitCode, 0);
-    for (const auto* id :
-         {"speed", "gate_range", "velocity_range", "timing_advance", "speed_bar", "speed_msec"})
-        EXPECT_TRUE(list.output.contains(id)) << id;
 
     // What the setting list gives the tool shows in the help, the parameter list and the
     // hand-written manual page.
     const auto manual =
         juce::File(NOTEWEFT_RENDER_MAN_PAGE).loadFileAsString().replace("\\-", "-").replace("\\fR", "");
-    for (const auto& setting : storedSettingList())
+    for (const auto& settingOption : settingOptions())
     {
-        if (setting.option == nullptr)
-            continue;
-        EXPECT_TRUE(run.output.contains(setting.option)) << setting.option;
-        EXPECT_TRUE(manual.contains(setting.option)) << setting.option << " is not in the manual page";
-        if (setting.kind == StoredKind::flag)
+        const auto* setting = settingOption.setting;
+        const char* option = settingOption.name;
+        EXPECT_TRUE(run.output.contains(option)) << option;
+        EXPECT_TRUE(manual.contains(option)) << option << " is not in the manual page";
+        if (setting->kind == StoredKind::flag)
         {
-            EXPECT_TRUE(run.output.contains(negatedOption(setting.option))) << setting.option;
+            EXPECT_TRUE(run.output.contains(negatedOption(option))) << option;
         }
-        for (const auto& choice : setting.choices)
+        for (const auto& choice : setting->choices)
             EXPECT_TRUE(run.output.contains(juce::String(choice.name).toLowerCase())) << choice.name;
     }
     for (const auto& parameter : hostParameterList())

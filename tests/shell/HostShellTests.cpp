@@ -1,5 +1,6 @@
 #include "HostedPlugin.h"
 #include "plugin/FactoryPresets.h"
+#include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST(HostShell, SpeedBarMapsAndSnapsThroughTheHost)
 {
     auto host = loadNoteweft();
     ASSERT_NE(host, nullptr);
-    auto* speedBar = host->findParameter("speed_bar");
+    auto* speedBar = host->findParameter(HostParameters::speedBar.id);
     ASSERT_NE(speedBar, nullptr);
     EXPECT_NEAR(speedBar->getDefaultValue(), 24.0f / 31.0f, 1e-5f);
     EXPECT_EQ(speedBar->getText(0.5f, 100), "17 per bar");
@@ -125,7 +126,7 @@ TEST(HostShell, SpeedBarMapsAndSnapsThroughTheHost)
     ASSERT_NE(document, nullptr);
     const auto* tree = document->getChildByName("VORDA-PARAMETERS");
     ASSERT_NE(tree, nullptr);
-    const auto* param = tree->getChildByAttribute("id", "speed_bar");
+    const auto* param = tree->getChildByAttribute("id", HostParameters::speedBar.id);
     ASSERT_NE(param, nullptr);
     EXPECT_EQ(param->getDoubleAttribute("value"), 17.0);
 }
@@ -135,8 +136,8 @@ TEST(HostShell, StateRoundTripsByteForByteAndRestoresValues)
     auto first = loadNoteweft();
     ASSERT_NE(first, nullptr);
     first->prepare(48000.0, 128);
-    first->findParameter("gate")->setValueNotifyingHost(0.25f);
-    first->findParameter("speed_type")->setValueNotifyingHost(1.0f);
+    first->findParameter(HostParameters::gate.id)->setValueNotifyingHost(0.25f);
+    first->findParameter(HostParameters::speedType.id)->setValueNotifyingHost(1.0f);
     first->processBlock(128);
     const auto saved = first->getState();
 
@@ -145,8 +146,8 @@ TEST(HostShell, StateRoundTripsByteForByteAndRestoresValues)
     second->prepare(48000.0, 128);
     second->setState(saved);
     EXPECT_EQ(second->getState(), saved);
-    EXPECT_NEAR(second->findParameter("gate")->getValue(), 0.25f, 1e-4f);
-    EXPECT_EQ(second->findParameter("speed_type")->getCurrentValueAsText(), "msec");
+    EXPECT_NEAR(second->findParameter(HostParameters::gate.id)->getValue(), 0.25f, 1e-4f);
+    EXPECT_EQ(second->findParameter(HostParameters::speedType.id)->getCurrentValueAsText(), "msec");
 
     // The plug-in's own block round-trips too, and garbage in its place changes nothing.
     const auto pluginState = second->getPluginState();
@@ -176,7 +177,7 @@ TEST(HostShell, APresetNameTravelsWithTheState)
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->getTagName(), "Preset");
     EXPECT_EQ(last->getStringAttribute("name"), "Swung Sixteenths");
-    EXPECT_EQ(host->findParameter("swing")->getCurrentValueAsText(), "66.0%");
+    EXPECT_EQ(host->findParameter(HostParameters::swing.id)->getCurrentValueAsText(), "66.0%");
 }
 
 TEST(HostShell, OtherMidiPassesThrough)

@@ -21,7 +21,9 @@ struct ParameterRow
     float defaultValue;
 };
 
-// The host-visible table, in host order.
+// The host-visible table, in host order, written out here and not taken from the parameter
+// list: saved projects and automation name the parameters by these IDs, so a change to one in
+// the list must fail here.
 const ParameterRow parameterTable[] = {
     {"speed", "Speed in Notes", 0.0f, 20.0f, 8.0f},
     {"gate", "Gate %", 10.0f, 200.0f, 100.0f},
@@ -74,10 +76,10 @@ TEST(ParameterSet, StepsAndChoices)
     auto& set = processor.getParameterSet();
 
     EXPECT_FLOAT_EQ(set.gate->getNormalisableRange().interval, 0.1f);
-    EXPECT_FLOAT_EQ(set.gate_range->getNormalisableRange().interval, 1.0f);
-    EXPECT_FLOAT_EQ(set.timing_delay->getNormalisableRange().interval, 0.01f);
-    EXPECT_FLOAT_EQ(set.timing_advance->getNormalisableRange().interval, 0.01f);
-    EXPECT_FLOAT_EQ(set.speed_msec->getNormalisableRange().interval, 0.01f);
+    EXPECT_FLOAT_EQ(set.gateRange->getNormalisableRange().interval, 1.0f);
+    EXPECT_FLOAT_EQ(set.timingDelay->getNormalisableRange().interval, 0.01f);
+    EXPECT_FLOAT_EQ(set.timingAdvance->getNormalisableRange().interval, 0.01f);
+    EXPECT_FLOAT_EQ(set.speedMsec->getNormalisableRange().interval, 0.01f);
 
     ASSERT_EQ(set.speed->choices.size(), 21);
     for (int i = 0; i < 21; ++i)
@@ -86,14 +88,14 @@ TEST(ParameterSet, StepsAndChoices)
     EXPECT_EQ(set.speed->getCurrentChoiceName(), "1/8");
     EXPECT_DOUBLE_EQ(noteValues[8].quarterNotes, 0.5);
 
-    EXPECT_EQ(set.speed_type->choices, juce::StringArray({"note", "bar", "msec"}));
-    EXPECT_EQ(set.speed_type->getIndex(), 0);
+    EXPECT_EQ(set.speedType->choices, juce::StringArray({"note", "bar", "msec"}));
+    EXPECT_EQ(set.speedType->getIndex(), 0);
 
     // Advance never positive, delay never negative, gate in tenths.
-    set.timing_advance->setValueNotifyingHost(1.0f);
-    EXPECT_FLOAT_EQ(set.timing_advance->get(), 0.0f);
-    set.timing_delay->setValueNotifyingHost(0.0f);
-    EXPECT_FLOAT_EQ(set.timing_delay->get(), 0.0f);
+    set.timingAdvance->setValueNotifyingHost(1.0f);
+    EXPECT_FLOAT_EQ(set.timingAdvance->get(), 0.0f);
+    set.timingDelay->setValueNotifyingHost(0.0f);
+    EXPECT_FLOAT_EQ(set.timingDelay->get(), 0.0f);
     set.gate->setValueNotifyingHost(set.gate->convertTo0to1(123.44f));
     EXPECT_NEAR(set.gate->get(), 123.4f, 1e-4f);
 }
@@ -124,7 +126,7 @@ TEST(ParameterSet, EachNoteValueLastsWhatItsNameSays)
 TEST(ParameterSet, SpeedBarRunsFromFastToSlowInWholeSteps)
 {
     PluginProcessor processor;
-    auto* speedBar = processor.getParameterSet().speed_bar;
+    auto* speedBar = processor.getParameterSet().speedBar;
 
     struct Case
     {

@@ -2,6 +2,7 @@
 // build makes (the Windows build runs the VST3 case under Wine).
 
 #include "HostedPlugin.h"
+#include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,9 @@ void checkPatternParameters(const juce::File& bundle, bool isVst3)
         const char* defaultText;
         const char* maximumText;
     };
-    const Row rows[] = {{"octaves", "Octaves", "1 oct", "4 oct"},
-                        {"latch", "Latch", "Off", "On"},
-                        {"swing", "Swing", "50.0%", "75.0%"}};
+    const Row rows[] = {{HostParameters::octaves.id, "Octaves", "1 oct", "4 oct"},
+                        {HostParameters::latch.id, "Latch", "Off", "On"},
+                        {HostParameters::swing.id, "Swing", "50.0%", "75.0%"}};
     for (int i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(rows[i].id);
@@ -64,7 +65,7 @@ void checkPatternParameters(const juce::File& bundle, bool isVst3)
     // new instance).
     host->prepare(48000.0, 512);
     EXPECT_EQ(notesOfAHeldKey(*host), (std::vector<int>{60, 60, 60, 60}));
-    host->setParameterNormalised("octaves", 1.0f / 3.0f);
+    host->setParameterNormalised(HostParameters::octaves.id, 1.0f / 3.0f);
     const auto notes = notesOfAHeldKey(*host);
     ASSERT_EQ(notes.size(), 4u);
     EXPECT_EQ(std::set<int>(notes.begin(), notes.end()), (std::set<int>{60, 72}));

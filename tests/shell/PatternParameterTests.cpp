@@ -2,6 +2,7 @@
 // also states saved before they existed.
 
 #include "StateFixture.h"
+#include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ juce::MemoryBlock stateWithoutPatternParameters(PluginProcessor& processor, bool
     auto document =
         juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
     auto* tree = document->getChildByName("VORDA-PARAMETERS");
-    for (const char* id : {"octaves", "latch", "swing"})
+    for (const char* id : {HostParameters::octaves.id, HostParameters::latch.id, HostParameters::swing.id})
         tree->removeChildElement(tree->getChildByAttribute("id", id), true);
     juce::MemoryBlock old;
     juce::AudioProcessor::copyXmlToBinary(unversioned ? *tree : *document, old);

@@ -99,13 +99,13 @@ TEST(Presets, FactoryPresetsCoverEveryControlAndHoldTheirOwnKey)
             EXPECT_NE(set.randomParameters.key.load(), 77) << "a preset brings its own key";
 
         orders.insert(set.algorithm.load());
-        speedTypes.insert(set.speed_type->getIndex());
+        speedTypes.insert(set.speedType->getIndex());
         octaves |= set.octaves->get() > 1;
         swing |= set.swing->get() > 50.0f;
         latch |= set.latch->get();
         pattern |=
-            !(set.pattern.get() == StepPattern()) || set.pattern_length->get() != StepPattern::defaultLength;
-        keys |= set.velocity_source->getIndex() == 1;
+            !(set.pattern.get() == StepPattern()) || set.patternLength->get() != StepPattern::defaultLength;
+        keys |= set.velocitySource->getIndex() == 1;
     }
     EXPECT_EQ(orders.size(), 3u);
     EXPECT_EQ(speedTypes.size(), 3u);

@@ -60,58 +60,24 @@ TEST(Setting, ValuesThatReferToItShareTheAtomic)
     EXPECT_TRUE(static_cast<bool>(view.getValue()));
 }
 
-TEST(Setting, TheAlgorithmSetterTurnsOlderNumbersIntoLinearWhereTheyAreWritten)
+TEST(Setting, TheAlgorithmSettingHoldsTheNumberWrittenAndOnlyADocumentsReaderConvertsOlderOnes)
 {
-    struct Case
+    // The older numbers 1 and 2 are turned into Linear where a document is read
+    // (StateDocumentTests); written to the setting, every number is held as it is, and the
+    // engine's snapshot carries that number alone.
+    for (const int written : {1, 2, 3, 0, 5, -1})
     {
-        int written;
-        int stored;
-        int direction; // Linear, after the write
-        bool zigzag;
-        bool choosesLinearAfresh;
-    };
-    // Before each write: Linear descending with zigzag.
-    const Case cases[] = {
-        {1, 3, 0, false, true}, {2, 3, 1, false, true}, {3, 3, 1, true, false},
-        {0, 0, 1, true, false}, {5, 5, 1, true, false}, {-1, -1, 1, true, false},
-    };
-    for (const bool throughTheValue : {false, true})
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE(juce::String(c.written) +
-                         (throughTheValue ? " through the juce::Value" : " stored"));
-            PluginProcessor processor;
-            auto& set = processor.getParameterSet();
-            set.linearParameters.direction.store(1);
-            set.linearParameters.zigzag.store(true);
-            const auto before = set.engineSettings().linearChosenAfresh;
-            CountingListener counter(set.algorithm.getValue());
-
-            if (throughTheValue)
-                set.algorithm.getValue() = c.written;
-            else
-                set.algorithm.store(c.written);
-
-            EXPECT_EQ(set.algorithm.load(), c.stored);
-            EXPECT_EQ(set.linearParameters.direction.load(), c.direction);
-            EXPECT_EQ(set.linearParameters.zigzag.load(), c.zigzag);
-            const auto snapshot = set.engineSettings();
-            EXPECT_EQ(snapshot.algorithm, c.stored) << "the engine never sees an older number";
-            EXPECT_EQ(snapshot.linearChosenAfresh - before, c.choosesLinearAfresh ? 1u : 0u);
-            pumpMessages();
-            EXPECT_EQ(counter.calls, c.stored != 0 ? 1 : 0);
-        }
-}
-
-TEST(Setting, AnOlderDocumentsNumberConvertsWithoutRestartingLinear)
-{
-    PluginProcessor processor;
-    auto& set = processor.getParameterSet();
-    const auto before = set.engineSettings().linearChosenAfresh;
-    set.storeOlderAlgorithm(2);
-    EXPECT_EQ(set.algorithm.load(), 3);
-    EXPECT_EQ(set.linearParameters.direction.load(), 1);
-    EXPECT_EQ(set.engineSettings().linearChosenAfresh, before);
+        SCOPED_TRACE(written);
+        PluginProcessor processor;
+        auto& set = processor.getParameterSet();
+        set.linearParameters.direction.store(1);
+        set.linearParameters.zigzag.store(true);
+        set.algorithm.getValue() = written;
+        EXPECT_EQ(set.algorithm.load(), written);
+        EXPECT_EQ(set.linearParameters.direction.load(), 1);
+        EXPECT_TRUE(set.linearParameters.zigzag.load());
+        EXPECT_EQ(set.engineSettings().algorithm, written);
+    }
 }
 
 TEST(ValueListener, AnEmptyListenerIgnoresChangesAndASetCallbackHearsThem)

@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include "plugin/HostParameters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,12 +21,6 @@ namespace testhost
 {
 namespace
 {
-// The plug-in's own parameters come first, in this order; the wrapper's extras follow.
-const char* const parameterIdsInOrder[] = {
-    "speed",        "gate",           "gate_range",     "probability",     "velocity",   "velocity_range",
-    "timing_delay", "timing_advance", "speed_type",     "speed_bar",       "speed_msec", "octaves",
-    "latch",        "swing",          "pattern_length", "velocity_source", "channel"};
-
 // JUCE's LV2 wrapper keeps the plug-in's state block, in JUCE's base-64 text, as one string
 // property of the LV2 state; the host's state block is that state in Turtle.
 constexpr const char* lv2StateProperty = ":StateString>";
@@ -260,6 +256,12 @@ void HostedPlugin::processBlock(int numSamples, juce::MidiBuffer& blockMidi)
     }
 }
 
+const juce::StringArray& pluginParameterIds()
+{
+    static const juce::StringArray ids(HostParameters::ids, HostParameters::count);
+    return ids;
+}
+
 juce::AudioProcessorParameter* HostedPlugin::findParameter(const juce::String& id) const
 {
     const auto& parameters = instance->getParameters();
@@ -275,10 +277,10 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter(const juce::String& i
                 return parameter;
         }
 
-    for (int i = 0; i < static_cast<int>(std::size(parameterIdsInOrder)); ++i)
-        if (id == parameterIdsInOrder[i] && i < parameters.size())
-            return parameters[i];
-    return nullptr;
+    // The plug-in's own parameters come first, in the order of its list; the wrapper's
+    // extras follow.
+    const int place = pluginParameterIds().indexOf(id);
+    return place >= 0 && place < parameters.size() ? parameters[place] : nullptr;
 }
 
 void HostedPlugin::setParameterNormalised(const juce::String& id, float normalisedValue)

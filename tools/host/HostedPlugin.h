@@ -18,6 +18,10 @@ namespace noteweft
     play head and MIDI, recording the MIDI that comes out with its sample positions. */
 namespace testhost
 {
+/** The IDs of the plug-in's own parameters, in the order of its parameter list: the order in
+    which VST3 hosting numbers them. */
+const juce::StringArray& pluginParameterIds();
+
 class HostedPlugin
 {
 public:

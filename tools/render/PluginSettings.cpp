@@ -4,7 +4,7 @@
 #include "engine/StepPatternText.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/FileAccess.h"
-#include "plugin/ParameterIds.h"
+#include "plugin/HostParameters.h"
 #include "plugin/Presets.h"
 #include "plugin/SettingList.h"
 #include "plugin/StateDocument.h"
@@ -91,33 +91,19 @@ bool pluginTakesState(RenderPlugin& plugin, const juce::MemoryBlock& state)
     return taken;
 }
 
-/** A hint at why the plug-in refused a state, from the document's text (not parsed: the
-    plug-in has already said that it cannot read it). */
+/** A hint at why the plug-in refused a state, from the state reader's view of it. */
 juce::String describeRefusedState(const juce::MemoryBlock& block)
 {
+    juce::String whyUnreadable;
+    const auto version =
+        StateDocument::statedVersion(block.getData(), static_cast<int>(block.getSize()), &whyUnreadable);
     // Nesting the plug-in's reader refuses before anything else.
-    juce::String whyRefused;
-    if (XmlReaderGuards::readBlock(block.getData(), static_cast<int>(block.getSize()), &whyRefused) ==
-            nullptr &&
-        whyRefused == XmlReaderGuards::nestedTooDeeply)
-        return "the document is " + whyRefused;
-    const auto text = juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8,
-                                             static_cast<int>(block.getSize()) - 8);
-    const int root = text.indexOf(juce::String("<") + presetRoot);
-    if (root >= 0)
-    {
-        const auto afterRoot = text.substring(root, text.indexOfChar(root, '>'));
-        const int version = afterRoot.indexOf("version=");
-        const auto versionText = version < 0 ? juce::String()
-                                             : afterRoot.substring(version + 8)
-                                                   .trimCharactersAtStart("\"'")
-                                                   .initialSectionContainingOnly("0123456789");
-        if (versionText != juce::String(StateDocument::currentVersion))
-            return "it is a " +
-                   (versionText.isEmpty() ? juce::String("versionless") : "version " + versionText) + " " +
-                   presetRoot + " document, and the plug-in reads version " +
-                   juce::String(StateDocument::currentVersion) + " and the older unversioned format";
-    }
+    if (!version && whyUnreadable == XmlReaderGuards::nestedTooDeeply)
+        return "the document is " + whyUnreadable;
+    if (version && *version != juce::String(StateDocument::currentVersion))
+        return "it is a " + (version->isEmpty() ? juce::String("versionless") : "version " + *version) + " " +
+               presetRoot + " document, and the plug-in reads version " +
+               juce::String(StateDocument::currentVersion) + " and the older unversioned format";
     return "the plug-in cannot read the document or a value in it (a number such as inf or nan, an "
            "attribute given twice, a document type), and would have played with its defaults";
 }
@@ -161,100 +147,7 @@ juce::String keyText(std::int64_t key)
     return juce::String(key) + " (0x" + juce::String::toHexString(static_cast<juce::int64>(key)) + ")";
 }
 
-/** The unit a parameter shows after its numbers ("%" of "50.0%", " oct" of "1 oct"): what
-    follows the leading number of its lowest value's text; empty when it shows bare numbers
-    or named choices. */
-juce::String unitOf(juce::AudioProcessorParameter& parameter)
-{
-    const auto low = parameter.getText(0.0f, 64).trim();
-    const auto number = low.initialSectionContainingOnly("0123456789.-+");
-    const auto unit = low.substring(number.length());
-    if (number.isEmpty() || unit.isEmpty() || !parseNumber(number) || unit.containsAnyOf("0123456789"))
-        return {};
-    const auto high = parameter.getText(1.0f, 64).trim();
-    return high.endsWith(unit) && parseNumber(high.dropLastCharacters(unit.length())) ? unit : juce::String();
-}
-
-/** The text without the parameter's unit, when it ends with it (in any case). */
-juce::String withoutUnit(const juce::String& text, const juce::String& unit)
-{
-    const auto trimmed = text.trim();
-    if (unit.isNotEmpty() && trimmed.endsWithIgnoreCase(unit.trim()))
-        return trimmed.dropLastCharacters(unit.trim().length()).trim();
-    return trimmed;
-}
-
-/** The normalised value for VALUE, checked against the parameter's choices or range. A
-    parameter that shows a unit takes VALUE with or without it. */
-std::optional<float> normalisedValueFor(juce::AudioProcessorParameter& parameter, const juce::String& id,
-                                        const juce::String& valueText, juce::String& error)
-{
-    const auto unit = unitOf(parameter);
-    const auto value = withoutUnit(valueText, unit);
-    const auto lowText = withoutUnit(parameter.getText(0.0f, 64), unit);
-    const auto highText = withoutUnit(parameter.getText(1.0f, 64), unit);
-    const auto low = parseNumber(lowText);
-    const auto high = parseNumber(highText);
-
-    if (!low || !high)
-    {
-        // A parameter with named choices: VALUE must be one of them.
-        const float normalised = parameter.getValueForText(value);
-        if (parameter.getText(normalised, 64).equalsIgnoreCase(value))
-            return normalised;
-        juce::StringArray choices;
-        const int steps = parameter.getNumSteps();
-        for (int i = 0; i < steps && steps > 1 && steps <= 64; ++i)
-            choices.addIfNotAlreadyThere(
-                parameter.getText(static_cast<float>(i) / static_cast<float>(steps - 1), 64));
-        error =
-            id + " has no value '" + valueText + "'" +
-            (choices.isEmpty() ? juce::String() : " (choose one of " + choices.joinIntoString(", ") + ")");
-        return std::nullopt;
-    }
-
-    const auto number = parseNumber(value);
-    if (!number)
-    {
-        error = id + " takes a number, not '" + valueText + "'";
-        return std::nullopt;
-    }
-    const double minimum = std::min(*low, *high);
-    const double maximum = std::max(*low, *high);
-    const double tolerance = (maximum - minimum) * 1.0e-9;
-    if (*number < minimum - tolerance || *number > maximum + tolerance)
-    {
-        error = id + " must be from " + juce::String(minimum) + " to " + juce::String(maximum) + ", not " +
-                valueText;
-        return std::nullopt;
-    }
-    return parameter.getValueForText(juce::String(*number));
-}
 } // namespace
-
-std::optional<double> parseNumber(const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789.-+eE"))
-        return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(trimmed.toRawUTF8(), &end);
-    if (end == nullptr || *end != '\0' || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-const juce::StringArray& parameterIds()
-{
-    static const juce::StringArray ids = []
-    {
-        juce::StringArray list;
-        for (const auto& parameter : hostParameterList())
-            list.add(parameter.id);
-        return list;
-    }();
-    return ids;
-}
 
 void startFromDefaults(RenderPlugin& plugin)
 {
@@ -375,35 +268,6 @@ bool applyNoteOrder(RenderPlugin& plugin, const RenderOptions& options, bool kee
     return true;
 }
 
-bool applyParameters(RenderPlugin& plugin,
-                     const std::vector<std::pair<juce::String, juce::String>>& parameters,
-                     juce::String& error)
-{
-    std::vector<std::pair<juce::AudioProcessorParameter*, float>> changes;
-    for (const auto& [id, value] : parameters)
-    {
-        auto* parameter = parameterIds().contains(id) ? plugin.findParameter(id) : nullptr;
-        if (parameter == nullptr)
-        {
-            error =
-                "unknown parameter '" + id + "' (the IDs are " + parameterIds().joinIntoString(", ") + ")";
-            return false;
-        }
-        const auto normalised = normalisedValueFor(*parameter, id, value, error);
-        if (!normalised)
-            return false;
-        changes.emplace_back(parameter, *normalised);
-    }
-
-    for (const auto& [parameter, normalised] : changes)
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost(normalised);
-        parameter->endChangeGesture();
-    }
-    return true;
-}
-
 bool applyNoteOrder(testhost::HostedPlugin& host, const RenderOptions& options, bool keepStateKey,
                     juce::String& error)
 {
@@ -423,15 +287,10 @@ juce::String describeNoteOrder(RenderPlugin& plugin)
     if (document == nullptr)
         return "(not a Noteweft state)";
 
-    // A plug-in that reports an older number plays Linear with the options that number meant.
-    auto algorithm = storedValue(*document, algorithmSetting());
-    const auto older = convertOlderAlgorithm(static_cast<int>(algorithm));
-    if (older)
-        algorithm = older->algorithm;
-
-    // A number that names no order is kept, and the default order plays.
-    const auto stored = algorithm;
-    algorithm = playedAlgorithm(static_cast<int>(stored));
+    // A number that names no order is kept, and the default order plays. (The plug-in's
+    // reader has turned an older number into the Linear it stands for.)
+    const auto stored = storedValue(*document, algorithmSetting());
+    const auto algorithm = playedAlgorithm(static_cast<int>(stored));
     juce::String text = algorithmSetting().nameOf(algorithm);
     if (algorithm != stored)
         text << " (the state's algorithm " << juce::String(stored) << " names no order)";
@@ -439,11 +298,7 @@ juce::String describeNoteOrder(RenderPlugin& plugin)
     {
         if (setting.noteOrder != algorithm)
             continue;
-        auto value = storedValue(*document, setting);
-        if (older && &setting == findStoredSetting(Names::linearGroup, Names::direction))
-            value = older->linearDirection;
-        if (older && &setting == findStoredSetting(Names::linearGroup, Names::zigzag))
-            value = older->zigzag ? 1 : 0;
+        const auto value = storedValue(*document, setting);
         text << ", " << juce::String(setting.name).replaceCharacter('_', ' ') << " ";
         if (setting.kind == StoredKind::flag)
             text << onOff(value != 0);
@@ -455,15 +310,6 @@ juce::String describeNoteOrder(RenderPlugin& plugin)
     return text + "; key " + keyText(storedValue(*document, keySetting()));
 }
 
-juce::String describeParameters(RenderPlugin& plugin)
-{
-    juce::StringArray texts;
-    for (const auto& id : parameterIds())
-        if (auto* parameter = plugin.findParameter(id))
-            texts.add(id + "=" + parameter->getText(parameter->getValue(), 32));
-    return texts.joinIntoString(" ");
-}
-
 juce::String describeChangedSettings(RenderPlugin& plugin)
 {
     juce::StringArray texts;
@@ -471,7 +317,7 @@ juce::String describeChangedSettings(RenderPlugin& plugin)
     for (const auto& id : parameterIds())
         if (auto* parameter = plugin.findParameter(id))
         {
-            if (id == ParameterIDs::patternLength)
+            if (id == HostParameters::patternLength.id)
                 patternLength =
                     juce::roundToInt(1.0f + parameter->getValue() * float(StepPattern::maximumLength - 1));
             if (parameter->getValue() != parameter->getDefaultValue())
@@ -490,51 +336,5 @@ juce::String describeChangedSettings(RenderPlugin& plugin)
     return texts.joinIntoString(" ");
 }
 
-juce::String listParameters(RenderPlugin& plugin)
-{
-    struct Row
-    {
-        juce::String id, name, defaultText, values;
-    };
-    std::vector<Row> rows;
-    for (const auto& id : parameterIds())
-    {
-        auto* parameter = plugin.findParameter(id);
-        if (parameter == nullptr)
-            continue;
-        const auto low = parameter->getText(0.0f, 64);
-        const auto high = parameter->getText(1.0f, 64);
-        const auto unit = unitOf(*parameter);
-        juce::String values;
-        if (parseNumber(withoutUnit(low, unit)) && parseNumber(withoutUnit(high, unit)))
-        {
-            values = low + " .. " + high;
-        }
-        else
-        {
-            juce::StringArray choices;
-            const int steps = parameter->getNumSteps();
-            for (int i = 0; i < steps && steps > 1 && steps <= 64; ++i)
-                choices.addIfNotAlreadyThere(
-                    parameter->getText(static_cast<float>(i) / static_cast<float>(steps - 1), 64));
-            values = choices.joinIntoString(" ");
-        }
-        rows.push_back(
-            {id, parameter->getName(15), parameter->getText(parameter->getDefaultValue(), 32), values});
-    }
-
-    // Defaults carry their unit ("0.0% of step"), so that column is as wide as its longest text.
-    int defaultWidth = 9;
-    for (const auto& row : rows)
-        defaultWidth = juce::jmax(defaultWidth, row.defaultText.length() + 2);
-
-    juce::String text;
-    text << juce::String("ID").paddedRight(' ', 16) << juce::String("Name").paddedRight(' ', 16)
-         << juce::String("Default").paddedRight(' ', defaultWidth) << "Values\n";
-    for (const auto& row : rows)
-        text << row.id.paddedRight(' ', 16) << row.name.paddedRight(' ', 16)
-             << row.defaultText.paddedRight(' ', defaultWidth) << row.values << "\n";
-    return text;
-}
 } // namespace PluginSettings
 } // namespace noteweft

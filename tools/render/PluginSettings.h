@@ -14,7 +14,7 @@ namespace noteweft
     false and sets `error` to a one-line reason when it cannot do what was asked. */
 namespace PluginSettings
 {
-/** The IDs of the plug-in's fourteen host parameters, in the order the host lists them. */
+/** The IDs of the plug-in's host parameters, in the order the host lists them. */
 const juce::StringArray& parameterIds();
 
 /** A plain decimal number (sign, digits, point, exponent) and nothing else, or nothing. */

@@ -4,11 +4,13 @@
 #include "OutputFiles.h"
 #include "PluginSettings.h"
 #include "engine/StepPatternText.h"
-#include "plugin/ParameterIds.h"
+#include "plugin/HostParameters.h"
+#include "plugin/StateDocument.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 
 namespace noteweft
@@ -17,6 +19,37 @@ namespace noteweft
 juce::String negatedOption(const char* option)
 {
     return "--no-" + juce::String(option).substring(2);
+}
+
+const std::vector<SettingOption>& settingOptions()
+{
+    namespace Names = StateDocument::Names;
+    const auto setting = [](const char* element, const char* name)
+    { return findStoredSetting(element, name); };
+    // The settings of every note order first, then those of one order, which select it.
+    static const std::vector<SettingOption> list{
+        {setting(nullptr, Names::key), "--key",
+         "the 64-bit random key, decimal or 0x hexadecimal (default: the state's, else 0, so that every run "
+         "gives the same notes)",
+         false},
+        {setting(nullptr, Names::algorithm), "--algorithm",
+         "the note order (default: the state's, else random)", false},
+        {setting(Names::randomGroup, Names::replace), "--replace",
+         "Random: allow repeats (never twice in a row) instead of dealing", true},
+        {setting(Names::linearGroup, Names::direction), "--direction", "Linear: ascending or descending",
+         true},
+        {setting(Names::linearGroup, Names::zigzag), "--zigzag",
+         "Linear: turn at each end instead of jumping back", true},
+        {setting(Names::linearGroup, Names::restart), "--restart",
+         "Linear: start the pattern again when the chord changes", true},
+        {setting(Names::linearGroup, Names::order), "--order",
+         "Linear: the held notes by pitch, or in the order their keys went down", true},
+        {setting(Names::spiralGroup, Names::direction), "--spiral",
+         "Spiral: from the ends in, from the middle out, or both in turn", true},
+        {setting(Names::spiralGroup, Names::startPosition), "--start",
+         "Spiral: the end an inward spiral starts from", true},
+    };
+    return list;
 }
 
 void RenderOptions::give(const StoredSettingDescription& setting, std::int64_t value)
@@ -98,7 +131,7 @@ bool looksLikeOption(const juce::String& argument)
 
 const StoredSettingDescription& algorithmSetting()
 {
-    return *findStoredSetting(nullptr, "algorithm");
+    return *findStoredSetting(nullptr, StateDocument::Names::algorithm);
 }
 
 /** "a, b or c". */
@@ -119,9 +152,10 @@ juce::StringArray choiceWords(const StoredSettingDescription& setting)
 
 /** The stored number for an option's value: one of its named values (in any case), a key, or
     a whole number. */
-std::int64_t storedNumber(const StoredSettingDescription& setting, const juce::String& text)
+std::int64_t storedNumber(const SettingOption& settingOption, const juce::String& text)
 {
-    const juce::String option(setting.option);
+    const auto& setting = *settingOption.setting;
+    const juce::String option(settingOption.name);
     if (!setting.choices.empty())
     {
         for (const auto& choice : setting.choices)
@@ -183,6 +217,15 @@ juce::String findFilesNamedTwice(const RenderOptions& options)
 }
 
 constexpr const char* programName = "noteweft-render";
+
+/** "--set ID=VALUE --set ..." for the help's examples. */
+std::string setExamples(std::initializer_list<std::pair<const char*, const char*>> examples)
+{
+    std::string text;
+    for (const auto& [id, value] : examples)
+        text += (text.empty() ? "" : " ") + std::string("--set ") + id + "=" + value;
+    return text;
+}
 
 /** A default as the help states it: "2", not "2.0". */
 std::string plainNumber(double value)
@@ -347,32 +390,24 @@ private:
                 [this](bool) { options.listPresets = true; });
     }
 
-    /** The note-order options, as the setting list describes them: the settings of every
-        order first. */
+    /** The note-order options, from their table: the settings of every order first. */
     void declareNoteOrder()
     {
         app.option_defaults()->group(Groups::noteOrder);
-        std::vector<const StoredSettingDescription*> settings;
-        for (const auto& setting : storedSettingList())
-            if (setting.option != nullptr && setting.noteOrder < 0)
-                settings.push_back(&setting);
-        for (const auto& setting : storedSettingList())
-            if (setting.option != nullptr && setting.noteOrder >= 0)
-                settings.push_back(&setting);
-
-        for (const auto* setting : settings)
+        for (const auto& option : settingOptions())
         {
-            const std::string option = setting->option;
-            if (setting->kind == StoredKind::flag)
-                addFlag(option + ",!" + negatedOption(setting->option).toStdString(), setting->optionHelp,
-                        [this, setting](bool on) { give(*setting, on ? 1 : 0); });
+            const auto* settingOption = &option;
+            const auto& setting = *option.setting;
+            if (setting.kind == StoredKind::flag)
+                addFlag(std::string(option.name) + ",!" + negatedOption(option.name).toStdString(),
+                        option.help, [this, settingOption](bool on) { give(*settingOption, on ? 1 : 0); });
             else
-                addValue(option,
-                         setting->choices.empty() ? "N"
-                                                  : choiceWords(*setting).joinIntoString("|").toStdString(),
-                         setting->optionHelp,
-                         [this, setting](const juce::String& text)
-                         { give(*setting, storedNumber(*setting, text)); });
+                addValue(option.name,
+                         setting.choices.empty() ? "N"
+                                                 : choiceWords(setting).joinIntoString("|").toStdString(),
+                         option.help,
+                         [this, settingOption](const juce::String& text)
+                         { give(*settingOption, storedNumber(*settingOption, text)); });
         }
         formatter->addClosingNote(Groups::noteOrder,
                                   "Options of one note order select it when --algorithm is not given.");
@@ -384,9 +419,14 @@ private:
         addValue("--set", "ID=VALUE",
                  "ID is one of the " + std::to_string(hostParameterList().size()) +
                      " parameter IDs (see --list-parameters);\n"
-                     "VALUE is in the parameter's own units or its display text, e.g.\n"
-                     "--set speed=1/16 --set gate=80 --set speed_type=bar\n"
-                     "--set octaves=2 --set latch=on --set swing=62",
+                     "VALUE is in the parameter's own units or its display text, e.g.\n" +
+                     setExamples({{HostParameters::speed.id, "1/16"},
+                                  {HostParameters::gate.id, "80"},
+                                  {HostParameters::speedType.id, "bar"}}) +
+                     "\n" +
+                     setExamples({{HostParameters::octaves.id, "2"},
+                                  {HostParameters::latch.id, "on"},
+                                  {HostParameters::swing.id, "62"}}),
                  [this](const juce::String& text)
                  {
                      const auto id = text.upToFirstOccurrenceOf("=", false, false).trim();
@@ -403,8 +443,8 @@ private:
             "--pattern", "STEPS",
             "the first steps of the pattern, one character a step, spaces optional: x plays, - rests, ~ ties "
             "the note before on; at most 32.\n"
-            "The other steps play; \"Pattern Steps\" becomes the count given, unless --set pattern_length=N "
-            "says otherwise",
+            "The other steps play; \"Pattern Steps\" becomes the count given, unless --set " +
+                std::string(HostParameters::patternLength.id) + "=N says otherwise",
             [this](const juce::String& text)
             {
                 StepPattern pattern;
@@ -527,11 +567,11 @@ private:
         return juce::String(value);
     }
 
-    void give(const StoredSettingDescription& setting, std::int64_t value)
+    void give(const SettingOption& option, std::int64_t value)
     {
-        options.give(setting, value);
-        if (setting.optionSelectsNoteOrder)
-            selectedOrders.addIfNotAlreadyThere(setting.noteOrder);
+        options.give(*option.setting, value);
+        if (option.selectsNoteOrder)
+            selectedOrders.addIfNotAlreadyThere(option.setting->noteOrder);
     }
 
     /** What CLI11 did not take, in the order of the arguments: the input file, then nothing but
@@ -589,8 +629,8 @@ private:
         // The pattern plays the steps it names, unless --set says how many.
         if (patternStepCount > 0 &&
             std::none_of(options.parameters.begin(), options.parameters.end(),
-                         [](const auto& given) { return given.first == ParameterIDs::patternLength; }))
-            options.parameters.emplace(options.parameters.begin(), ParameterIDs::patternLength,
+                         [](const auto& given) { return given.first == HostParameters::patternLength.id; }))
+            options.parameters.emplace(options.parameters.begin(), HostParameters::patternLength.id,
                                        juce::String(patternStepCount));
     }
 

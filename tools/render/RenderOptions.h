@@ -19,6 +19,19 @@ struct GivenSetting
     std::int64_t value;
 };
 
+/** The option that sets a stored setting ("--zigzag", whose "--no-" form clears a flag), its
+    help, and whether it selects the note order that reads the setting when none is named. */
+struct SettingOption
+{
+    const StoredSettingDescription* setting;
+    const char* name;
+    const char* help;
+    bool selectsNoteOrder;
+};
+
+/** The stored settings' options, in the order --help lists them. */
+const std::vector<SettingOption>& settingOptions();
+
 /** What a command line asks noteweft-render to do. */
 struct RenderOptions
 {
