@@ -85,10 +85,18 @@ TEST_F(AlgorithmPanel, UnknownAlgorithmNumberShowsNoEntryAndNoOptions)
 
 TEST_F(AlgorithmPanel, AnOlderNumberShowsLinearWithTheDirectionItMeant)
 {
-    // The setting converts 2 (the older "Linear down") as it is written: the panel shows
-    // Linear, descending, at once, without waiting for a block to be played.
+    // A document's 2 (the older "Linear down") is converted as the document is read: the
+    // panel shows Linear, descending, without waiting for a block to be played.
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    auto document =
+        juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+    ASSERT_NE(document, nullptr);
+    document->setAttribute("algorithm", 2);
+    juce::AudioProcessor::copyXmlToBinary(*document, state);
+    processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+
     auto& panel = editor->algorithmPanel;
-    settings().algorithm.getValue() = 2;
     EXPECT_EQ(settings().algorithm.load(), 3);
     EXPECT_TRUE(pumpUntil([&] { return visibleOptions(panel) == Shown{&panel.linearOptions}; }));
     EXPECT_EQ(comboBoxOf(panel.algorithmChoice).getSelectedId(), 2);
