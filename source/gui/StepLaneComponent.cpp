@@ -186,10 +186,10 @@ StepLaneComponent::StepLaneComponent(juce::AudioProcessorValueTreeState& tree, P
     {
         if (shownLane == ShownLane::steps)
             return;
-        auto pattern = setting.get();
-        StepPatternText::setLaneLength(pattern, textLaneOf(shownLane),
+        auto changed = setting.get();
+        StepPatternText::setLaneLength(changed, textLaneOf(shownLane),
                                        juce::roundToInt(laneLengthSlider.getValue()));
-        setting.set(pattern);
+        setting.set(changed);
         repaint();
     };
     addChildComponent(laneLengthSlider);

@@ -36,7 +36,7 @@ struct HostLanes
     std::vector<std::string> ratchets, offsets, gates;
 };
 
-std::vector<std::pair<juce::String, juce::String>> settingsOf(const HostLanes& lanes)
+std::map<juce::String, juce::String> settingsOf(const HostLanes& lanes)
 {
     const auto length = [](const std::vector<std::string>& values)
     { return juce::String(std::max<std::size_t>(1, values.size())); };

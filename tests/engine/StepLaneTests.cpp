@@ -393,8 +393,10 @@ TEST(StepLanes, TheDensestStepsHangNothingAtAStopOrAtTheEventLimit)
         EXPECT_GT(rig.notes().size(), 16u * 4 * 12);
         EXPECT_TRUE(unbalancedNotes(rig.output).empty()) << "every note ends at the stop";
         for (const auto& event : rig.output)
+        {
             if (event.isNoteOn())
                 EXPECT_LT(event.sample, 20480) << "nothing starts after the stop";
+        }
     }
     {
         // Control changes passing through fill most of every block: the notes that do not

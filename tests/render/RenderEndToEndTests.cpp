@@ -1298,7 +1298,7 @@ TEST_F(RenderTest, EachFactoryPresetPlaysWhatItsNamePromises)
          [](const auto&, const auto& b)
          {
              return b.size() == 24 && b[2].tick == 2 * sixteenth && b[3].tick == 2.5 * sixteenth &&
-                    b[8].tick == 6.25 * sixteenth && b[8].length == 0.15 * sixteenth;
+                    b[8].tick == 6.25 * sixteenth && b[8].length == sixteenth * 3 / 20;
          }},
         {"Octave-Jumping Bass", "C E G C moved 0, +12, 0, -12",
          [](const auto&, const auto& b)
@@ -1306,7 +1306,7 @@ TEST_F(RenderTest, EachFactoryPresetPlaysWhatItsNamePromises)
              return evenSteps(b, sixteenth) &&
                     pitches(b) ==
                         std::vector<int>{60, 76, 67, 60, 60, 76, 67, 60, 60, 76, 67, 60, 60, 76, 67, 60} &&
-                    b[0].length == sixteenth / 2 && b[1].length == 0.7 * sixteenth &&
+                    b[0].length == sixteenth / 2 && b[1].length == sixteenth * 7 / 10 &&
                     b[2].length == sixteenth;
          }},
         {"Chord Stabs", "the whole chord on steps 1, 4 and 7 of eight",

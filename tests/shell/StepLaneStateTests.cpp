@@ -67,7 +67,8 @@ TEST(StepLaneState, LanesAreSavedBesideTheStepsAndReadBack)
 TEST(StepLaneState, DefaultLanesLeaveTheDocumentAsItWas)
 {
     PluginProcessor processor;
-    const auto* element = documentOf(processor)->getChildByName("Pattern");
+    const auto fresh = documentOf(processor);
+    const auto* element = fresh->getChildByName("Pattern");
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->getNumAttributes(), 2) << "steps and levels only";
 
