@@ -1312,6 +1312,7 @@ TEST_F(RenderTest, EachFactoryPresetPlaysWhatItsNamePromises)
         {"Chord Stabs", "the whole chord on steps 1, 4 and 7 of eight",
          [](const auto&, const auto& b)
          {
+             const auto p = pitches(b);
              std::vector<double> starts;
              for (const auto& n : b)
                  if (starts.empty() || starts.back() != n.tick)
@@ -1320,8 +1321,7 @@ TEST_F(RenderTest, EachFactoryPresetPlaysWhatItsNamePromises)
                     starts ==
                         std::vector<double>{
                             0, 3 * sixteenth, 6 * sixteenth, 8 * sixteenth, 11 * sixteenth, 14 * sixteenth} &&
-                    std::vector<int>(pitches(b).begin(), pitches(b).begin() + 4) ==
-                        std::vector<int>{60, 64, 67, 72} &&
+                    std::vector<int>(p.begin(), p.begin() + 4) == std::vector<int>{60, 64, 67, 72} &&
                     b[4].velocity == 80;
          }},
         {"Five against Seven", "a repeat every fifth step, an offset on the third and sixth of seven",
