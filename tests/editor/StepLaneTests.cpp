@@ -82,6 +82,8 @@ TEST_F(StepLane, AClickCyclesTheStepAndADragSetsItsLevel)
     clickCell();
     EXPECT_TRUE(savedSteps(processor).startsWith("xx~x"));
     clickCell();
+    EXPECT_TRUE(savedSteps(processor).startsWith("xxcx"));
+    clickCell();
     EXPECT_TRUE(savedSteps(processor).startsWith("xxxx"));
 
     // Half the cell's height down: half the level off.
