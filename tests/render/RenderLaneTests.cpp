@@ -61,7 +61,7 @@ TEST_F(RenderTest, LaneOptionsShapeTheFirstBar)
         {sixteenth, {{64}, sixteenth / 2}},         // two repeats of the Gate control's 100 %
         {1.5 * sixteenth, {{64}, sixteenth / 2}},   //
         {2 * sixteenth, {{60, 64, 67}, sixteenth}}, // a chord step, gate 100 %
-        {4 * sixteenth, {{72}, sixteenth / 2}}};    // an octave up, gate 50 %
+        {4 * sixteenth, {{76}, sixteenth}}};        // the order's 64 an octave up, the Gate control's
     EXPECT_EQ(onsets, expected);
 }
 
