@@ -160,7 +160,7 @@ private:
     void playRepeat(const ScheduledNote& planned, int noteOnOffset);
     void soundStep(const RatchetedStep& sounding, int repeat, int noteOnOffset);
     void startNote(int note, int velocity, int channel, int noteOnOffset, double gateTicks);
-    void showStepNow(int patternIndex, double step) noexcept;
+    void showStepNow(int patternIndex, const StepPattern::LaneSteps& laneSteps) noexcept;
     double getGate(double step, const StepDraws& draws, int laneGate) const;
     int getVelocity(double step, const StepDraws& draws, int note) const;
     int keyVelocityOf(int note) const noexcept;

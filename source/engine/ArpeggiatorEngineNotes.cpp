@@ -33,7 +33,8 @@ void ArpeggiatorEngine::generateNote(const ScheduledNote& planned, int noteOnOff
     // nothing of the note order; a tie lengthens the played note before it, when that starts.
     const auto& pattern = settings.pattern;
     const int patternIndex = StepPattern::indexOfStep(step, settings.patternLength);
-    showStepNow(patternIndex, step);
+    const auto laneSteps = pattern.laneStepsOf(step);
+    showStepNow(patternIndex, laneSteps);
     const StepKind kind = pattern.kinds[std::size_t(patternIndex)];
     if (!soundsNotes(kind))
         return;
@@ -78,7 +79,7 @@ void ArpeggiatorEngine::generateNote(const ScheduledNote& planned, int noteOnOff
     // of each (of the key it comes from, or drawn once for the step) scaled by the level, and
     // the step's gate shared among the repeats. Tied steps after it lengthen the last repeat,
     // fixed now: a later change of the pattern or a release of the keys does not move its end.
-    const int repeats = pattern.ratchetOf(step);
+    const int repeats = pattern.ratchetAt(laneSteps.ratchet);
     const int record = nextRatchetedStep;
     if (repeats > 1)
         nextRatchetedStep = (nextRatchetedStep + 1) % int(ratchetedSteps.size());
@@ -86,10 +87,10 @@ void ArpeggiatorEngine::generateNote(const ScheduledNote& planned, int noteOnOff
     sounding.step = step;
     sounding.repeats = repeats;
     sounding.channel = std::clamp(settings.channel, 1, 16) - 1;
-    const double gate = getGate(step, draws, pattern.gateOf(step));
+    const double gate = getGate(step, draws, pattern.gateAt(laneSteps.gate));
     sounding.repeatGate = repeats > 1 ? gate / double(repeats) : gate;
     sounding.ties = pattern.tiesAfter(patternIndex, settings.patternLength);
-    const int offset = pattern.offsetOf(step);
+    const int offset = pattern.offsetAt(laneSteps.offset);
     const int level = pattern.levels[std::size_t(patternIndex)];
     const auto velocityOf = [&](int source)
     {
@@ -128,13 +129,11 @@ void ArpeggiatorEngine::generateNote(const ScheduledNote& planned, int noteOnOff
     soundStep(sounding, 0, noteOnOffset);
 }
 
-void ArpeggiatorEngine::showStepNow(int patternIndex, double step) noexcept
+void ArpeggiatorEngine::showStepNow(int patternIndex, const StepPattern::LaneSteps& laneSteps) noexcept
 {
-    const auto& pattern = settings.pattern;
     patternStepNow.store(patternIndex, std::memory_order_relaxed);
-    laneStepsNow.store(std::uint32_t(StepPattern::indexOfStep(step, pattern.ratchetLength)) |
-                           std::uint32_t(StepPattern::indexOfStep(step, pattern.offsetLength)) << 8 |
-                           std::uint32_t(StepPattern::indexOfStep(step, pattern.gateLength)) << 16,
+    laneStepsNow.store(std::uint32_t(laneSteps.ratchet) | std::uint32_t(laneSteps.offset) << 8 |
+                           std::uint32_t(laneSteps.gate) << 16,
                        std::memory_order_relaxed);
 }
 

@@ -62,21 +62,44 @@ struct StepPattern
         return result;
     }
 
-    /** Each lane's entry for an arpeggio step, picked as the pattern's step is. */
-    int ratchetOf(double step) const noexcept
+    /** Each lane's step for an arpeggio step, picked as the pattern's step is. */
+    struct LaneSteps
     {
-        return std::clamp(int(ratchets[std::size_t(indexOfStep(step, ratchetLength))]), minimumRatchet,
-                          maximumRatchet);
+        int ratchet = 0;
+        int offset = 0;
+        int gate = 0;
+    };
+    LaneSteps laneStepsOf(double step) const noexcept
+    {
+        // One conversion and whole-number remainders where the step fits, as it does on any
+        // timeline a host plays: the lanes cost little more than the steps alone.
+        constexpr double wholeLimit = 4.0e18;
+        if (!(std::abs(step) < wholeLimit))
+            return {indexOfStep(step, ratchetLength), indexOfStep(step, offsetLength),
+                    indexOfStep(step, gateLength)};
+        const auto whole = static_cast<std::int64_t>(std::floor(step));
+        const auto index = [whole](int length)
+        {
+            length = clampLength(length);
+            const auto remainder = int(whole % length);
+            return remainder < 0 ? remainder + length : remainder;
+        };
+        return {index(ratchetLength), index(offsetLength), index(gateLength)};
     }
-    int offsetOf(double step) const noexcept
+
+    /** Each lane's entry at its step. */
+    int ratchetAt(int laneStep) const noexcept
     {
-        return std::clamp(int(offsets[std::size_t(indexOfStep(step, offsetLength))]), minimumOffset,
-                          maximumOffset);
+        return std::clamp(int(ratchets[std::size_t(laneStep)]), minimumRatchet, maximumRatchet);
+    }
+    int offsetAt(int laneStep) const noexcept
+    {
+        return std::clamp(int(offsets[std::size_t(laneStep)]), minimumOffset, maximumOffset);
     }
     /** The gate lane's percentage, or gateAsControl. */
-    int gateOf(double step) const noexcept
+    int gateAt(int laneStep) const noexcept
     {
-        const int gate = gates[std::size_t(indexOfStep(step, gateLength))];
+        const int gate = gates[std::size_t(laneStep)];
         return gate == gateAsControl ? gateAsControl : std::clamp(gate, minimumGate, maximumGate);
     }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -78,6 +79,23 @@ std::vector<Timed> inSteps(const std::vector<PlayedNote>& notes, std::int64_t un
     return result;
 }
 } // namespace
+
+TEST(StepLanes, EachLanesStepIsTheStepModuloItsLengthAsThePatternsIs)
+{
+    StepPattern pattern;
+    pattern.ratchetLength = 3;
+    pattern.offsetLength = 5;
+    pattern.gateLength = 32;
+    for (const double step :
+         {0.0, 4.0, -1.0, -7.0, 104.0, 1.0e12 + 3.0, -1.0e15 - 1.0, 3.9e18, 5.0e18, -5.0e18,
+          std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    {
+        const auto lanes = pattern.laneStepsOf(step);
+        EXPECT_EQ(lanes.ratchet, StepPattern::indexOfStep(step, 3)) << step;
+        EXPECT_EQ(lanes.offset, StepPattern::indexOfStep(step, 5)) << step;
+        EXPECT_EQ(lanes.gate, StepPattern::indexOfStep(step, 32)) << step;
+    }
+}
 
 TEST(StepLanes, RatchetsRepeatAPlayedStepEvenlyWithinIt)
 {
