@@ -180,6 +180,48 @@ BENCHMARK(stepPatternBlock)
     ->Args({8192, 360000, 0})
     ->Args({8192, 360000, 1});
 
+/** The lanes beside the steps: state.range(2) 0 the default pattern, 1 every lane busy with
+    as many notes (ratchets of one over three steps, offsets over seven, gates over five),
+    2 every lane busy with more notes (ratchets of 1, 2, 1 and 4 and a chord step in four).
+    Compare per block for 1, per event (eventsPerBlock) for 2. */
+void stepLaneBlock(benchmark::State& state)
+{
+    void (*adjust)(EngineSettings&) = nullptr;
+    if (state.range(2) == 1)
+        adjust = [](EngineSettings& settings)
+        {
+            using Lane = StepPatternText::Lane;
+            StepPatternText::readLane("1,1,1", Lane::ratchets, settings.pattern);
+            StepPatternText::readLane("0,12,-12,7,0,5,-5", Lane::offsets, settings.pattern);
+            StepPatternText::readLane("50,,150,80,30", Lane::gates, settings.pattern);
+            settings.pattern.ratchetLength = 3;
+            settings.pattern.offsetLength = 7;
+            settings.pattern.gateLength = 5;
+        };
+    else if (state.range(2) == 2)
+        adjust = [](EngineSettings& settings)
+        {
+            using Lane = StepPatternText::Lane;
+            StepPatternText::readSteps("xxcx", settings.pattern);
+            StepPatternText::readLane("1,2,1,4,1", Lane::ratchets, settings.pattern);
+            StepPatternText::readLane("0,12,-12,7,0,5,-5", Lane::offsets, settings.pattern);
+            StepPatternText::readLane("50,,150,80,30", Lane::gates, settings.pattern);
+            settings.pattern.ratchetLength = 5;
+            settings.pattern.offsetLength = 7;
+            settings.pattern.gateLength = 5;
+            settings.patternLength = 4;
+        };
+    state.counters["eventsPerBlock"] =
+        playEngineBlocks(state, int(state.range(0)), double(state.range(1)), true, false, adjust);
+}
+BENCHMARK(stepLaneBlock)
+    ->Args({512, 140, 0})
+    ->Args({512, 140, 1})
+    ->Args({512, 140, 2})
+    ->Args({8192, 360000, 0})
+    ->Args({8192, 360000, 1})
+    ->Args({8192, 360000, 2});
+
 /** Writing the events of such a block (8192 note-ons and 8192 note-offs in time order,
     behind a controller the host sent for the block's last sample) into the block's buffer:
     state.range(0) 0 with MidiBuffer::addEvent, 1 with OrderedMidiWriter. */

@@ -74,7 +74,10 @@ void ArpeggiatorEngine::processMidi(int numSamples, juce::MidiBuffer& midi, juce
 
     writeNoteOffsUpTo(std::int64_t(numSamples) - 1);
     if (heldNotes.isEmpty())
+    {
         patternStepNow.store(-1, std::memory_order_relaxed); // the arpeggio has stopped
+        laneStepsNow.store(noLaneSteps, std::memory_order_relaxed);
+    }
     if (heldNotes.changeCount() != chordChangesShown)
     {
         live.setHeldNotes(heldNotes);
@@ -207,14 +210,7 @@ inline void ArpeggiatorEngine::sendPlannedNotes(BlockProgress& block, double unt
         // A block too full for a note and its note-off leaves the step silent, like a
         // step the probability leaves out.
         if (hasRoomForAnotherNote())
-        {
-            if (const auto noteOn = generateNote(next, offset))
-            {
-                output.write(noteOn->data(), offset);
-                ++eventsWritten;
-                live.noteStarted((*noteOn)[1]);
-            }
-        }
+            generateNote(next, offset);
         scheduledNotes.remove(0);
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/OctaveExpandedChord.h"
 #include "engine/OrderedMidiWriter.h"
 #include "engine/PendingNoteOff.h"
+#include "engine/RatchetedStep.h"
 #include "engine/ScheduledNote.h"
 #include "engine/StepClock.h"
 
@@ -89,6 +90,21 @@ public:
         by the audio thread at each step, safe to read on any thread (the editor lights it). */
     int getPatternStepNow() const noexcept { return patternStepNow.load(std::memory_order_relaxed); }
 
+    /** Each lane's step of the arpeggio step now due, or -1 while nothing is held. */
+    struct LaneSteps
+    {
+        int ratchet = -1;
+        int offset = -1;
+        int gate = -1;
+    };
+    LaneSteps getLaneStepsNow() const noexcept
+    {
+        const std::uint32_t packed = laneStepsNow.load(std::memory_order_relaxed);
+        if (packed == noLaneSteps)
+            return {};
+        return {int(packed & 0xff), int((packed >> 8) & 0xff), int((packed >> 16) & 0xff)};
+    }
+
     /** The chord, the sounding note, the MIDI arriving and the tempo in use, as the last
         block left them: written by the audio thread, safe to read on any thread. */
     const LiveActivity& getLiveActivity() const noexcept { return live; }
@@ -101,8 +117,6 @@ public:
     static constexpr double roundingAllowanceSamples = StepClock::roundingAllowanceSamples;
 
 private:
-    using NoteOnBytes = std::array<std::uint8_t, 3>;
-
     /** A note-on or a note-off of a held key, at its sample in the block. */
     struct KeyEvent
     {
@@ -141,8 +155,13 @@ private:
     void scheduleSteps(double position);
     void scheduleNote(double position, double step, bool allowAdvance);
     unsigned namesDrawnAtStep(bool allowAdvance, double step) const noexcept;
-    std::optional<NoteOnBytes> generateNote(const ScheduledNote& planned, int noteOnOffset);
-    double getGate(double step, const StepDraws& draws) const;
+    void generateNote(const ScheduledNote& planned, int noteOnOffset);
+    void planRepeats(const ScheduledNote& planned, int record, int repeats);
+    void playRepeat(const ScheduledNote& planned, int noteOnOffset);
+    void soundStep(const RatchetedStep& sounding, int repeat, int noteOnOffset);
+    void startNote(int note, int velocity, int channel, int noteOnOffset, double gateTicks);
+    void showStepNow(int patternIndex, const StepPattern::LaneSteps& laneSteps) noexcept;
+    double getGate(double step, const StepDraws& draws, int laneGate) const;
     int getVelocity(double step, const StepDraws& draws, int note) const;
     int keyVelocityOf(int note) const noexcept;
     void writeNoteOff(int note, int channel, int offset);
@@ -168,6 +187,11 @@ private:
     ScheduledNotes scheduledNotes; // by start; with lastScheduledStep, the plans
     std::atomic<bool> algorithmChangePending{false};
     std::atomic<int> patternStepNow{-1};
+    static constexpr std::uint32_t noLaneSteps = 0xffffffffu;
+    std::atomic<std::uint32_t> laneStepsNow{noLaneSteps};
+    // The steps sounding with repeats still to come; a few at a time, used in turn.
+    std::array<RatchetedStep, 8> ratchetedSteps{};
+    int nextRatchetedStep = 0;
     LiveActivity live;
     std::uint32_t chordChangesShown = 0; // the chord's change count when `live` last took it
     AlgorithmBase* currentAlgorithm = nullptr;

@@ -76,8 +76,8 @@ unsigned ArpeggiatorEngine::namesDrawnAtStep(bool allowAdvance, double step) con
     unsigned names = 0;
     if ((allowAdvance ? settings.timingAdvance : 0.0f) != settings.timingDelay)
         names |= StepDraws::bit(StepDraws::humanize);
-    if (settings.pattern.kinds[std::size_t(StepPattern::indexOfStep(step, settings.patternLength))] !=
-        StepKind::play)
+    if (!soundsNotes(
+            settings.pattern.kinds[std::size_t(StepPattern::indexOfStep(step, settings.patternLength))]))
         return names;
     if (settings.probability < 100)
         names |= StepDraws::bit(StepDraws::probability);

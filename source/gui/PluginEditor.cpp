@@ -11,8 +11,10 @@ PluginEditor::PluginEditor(PluginProcessor& owner)
     : juce::AudioProcessorEditor(owner), header(owner.getParameterSet()),
       algorithmPanel(owner.getParameterSet()), mainPanel(owner.getParameterSet()),
       patternBox(owner.getParameterSet()),
-      stepLane(owner.getParameterSet().getTree(), owner.getParameterSet().pattern,
-               [&owner] { return owner.getPatternStepNow(); }),
+      stepLane(
+          owner.getParameterSet().getTree(), owner.getParameterSet().pattern,
+          [&owner] { return owner.getPatternStepNow(); }, [&owner] { return owner.getLaneStepsNow(); },
+          [&owner] { return owner.getParameterSet().randomParameters.key.load(); }),
       liveStrip(owner.getLiveActivity(), owner.standaloneControls()), inStandalone(owner.runsStandalone())
 {
     // Set before the panels become children, so their widgets are not rebuilt for it; they

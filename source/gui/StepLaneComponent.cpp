@@ -1,5 +1,6 @@
 #include "gui/StepLaneComponent.h"
 
+#include "engine/StepPatternText.h"
 #include "plugin/HostParameters.h"
 #include "plugin/PatternSetting.h"
 
@@ -11,10 +12,18 @@ namespace noteweft
 namespace
 {
 constexpr const char* lengthTooltip = "How many of the pattern's steps are played before it starts again.";
-constexpr const char* cellTooltip = "A click turns the step to play, rest or tie (the note before it lasts "
-                                    "on); drag up or down to set its level. Right-click: reset or rotate.\n"
+constexpr const char* cellTooltip = "A click turns the step to play, rest, tie (the note before it lasts "
+                                    "on) or chord (every note at once); drag up or down to set its level. "
+                                    "Right-click: reset, rotate or randomise.\n"
                                     "Keys: Left and Right move between steps, Space turns the step, Up and "
                                     "Down change its level (with Shift by 1).";
+constexpr const char* laneCellTooltip = "Drag up or down to set the step's value. Right-click: reset, rotate "
+                                        "or randomise the lane.\nKeys: Left and Right move between steps, Up "
+                                        "and Down change the value.";
+constexpr const char* laneChoiceTooltip =
+    "The lane shown: the steps, or the ratchets (repeats within a step), a pitch offset or a gate for each "
+    "step. Each lane has its own length, so lanes of different lengths make longer figures.";
+constexpr const char* laneLengthTooltip = "How many of the lane's steps are used before it starts again.";
 constexpr int refreshesPerSecond = 30;
 // A drag over the cell's full height moves the level by 100 %; shorter moves are clicks.
 constexpr int dragThresholdPixels = 3;
@@ -43,6 +52,8 @@ StepKind nextKind(StepKind kind)
     case StepKind::rest:
         return StepKind::tie;
     case StepKind::tie:
+        return StepKind::chord;
+    case StepKind::chord:
         break;
     }
     return StepKind::play;
@@ -56,10 +67,87 @@ const char* kindName(StepKind kind)
         return "rest";
     case StepKind::tie:
         return "tie";
+    case StepKind::chord:
+        return "chord";
     case StepKind::play:
         break;
     }
     return "play";
+}
+
+using ShownLane = StepLaneComponent::ShownLane;
+
+struct LaneRange
+{
+    int minimum;
+    int maximum;
+    int keyStep; // Up and Down; Shift moves by 1
+    const char* name;
+};
+
+LaneRange rangeOf(ShownLane lane)
+{
+    switch (lane)
+    {
+    case ShownLane::ratchets:
+        return {StepPattern::minimumRatchet, StepPattern::maximumRatchet, 1, "Ratchet"};
+    case ShownLane::offsets:
+        return {StepPattern::minimumOffset, StepPattern::maximumOffset, 12, "Pitch"};
+    case ShownLane::gates:
+        return {StepPattern::minimumGate, StepPattern::maximumGate, 10, "Gate"};
+    case ShownLane::steps:
+        break;
+    }
+    return {StepPattern::minimumLevel, StepPattern::maximumLevel, levelKeyStep, "Steps"};
+}
+
+StepPatternText::Lane textLaneOf(ShownLane lane)
+{
+    switch (lane)
+    {
+    case ShownLane::offsets:
+        return StepPatternText::Lane::offsets;
+    case ShownLane::gates:
+        return StepPatternText::Lane::gates;
+    case ShownLane::ratchets:
+    case ShownLane::steps:
+        break;
+    }
+    return StepPatternText::Lane::ratchets;
+}
+
+/** A lane value as the cell and the tooltip show it. */
+juce::String valueText(ShownLane lane, int value)
+{
+    switch (lane)
+    {
+    case ShownLane::ratchets:
+        return juce::String(value);
+    case ShownLane::offsets:
+        return value > 0 ? "+" + juce::String(value) : juce::String(value);
+    case ShownLane::gates:
+        return value == StepPattern::gateAsControl ? juce::String("Gate") : juce::String(value);
+    case ShownLane::steps:
+        break;
+    }
+    return juce::String(value);
+}
+
+juce::String describedValue(ShownLane lane, int value)
+{
+    switch (lane)
+    {
+    case ShownLane::ratchets:
+        return value == 1 ? juce::String("1 note") : juce::String(value) + " repeats";
+    case ShownLane::offsets:
+        return valueText(lane, value) + " semitones";
+    case ShownLane::gates:
+        return value == StepPattern::gateAsControl ? juce::String("as the Gate control")
+                                                   : "gate " + juce::String(value) + " %";
+    case ShownLane::steps:
+        break;
+    }
+    return "level " + juce::String(value) + " %";
 }
 
 int numberHeightFor(int laneHeight)
@@ -69,11 +157,43 @@ int numberHeightFor(int laneHeight)
 } // namespace
 
 StepLaneComponent::StepLaneComponent(juce::AudioProcessorValueTreeState& tree, PatternSetting& pattern,
-                                     std::function<int()> patternStepNow)
+                                     std::function<int()> patternStepNow,
+                                     std::function<LaneSteps()> laneSteps,
+                                     std::function<std::int64_t()> randomKey)
     : lengthSlider(lengthParameter(tree)), setting(pattern), stepNow(std::move(patternStepNow)),
+      laneStepsNow(std::move(laneSteps)), keyNow(std::move(randomKey)),
       lengthShown(lengthParameter(tree), [this](const juce::var&) { repaint(); }),
-      patternShown(pattern.getValue(), [this](const juce::var&) { repaint(); })
+      patternShown(pattern.getValue(),
+                   [this](const juce::var&)
+                   {
+                       if (shownLane != ShownLane::steps)
+                           laneLengthSlider.setValue(shownLength(), juce::dontSendNotification);
+                       repaint();
+                   })
 {
+    laneChoice.addItemList({"Steps", "Ratchet", "Pitch", "Gate"}, 1);
+    laneChoice.setSelectedId(1, juce::dontSendNotification);
+    laneChoice.setTooltip(laneChoiceTooltip);
+    laneChoice.setTitle("Lane");
+    laneChoice.onChange = [this] { showLane(ShownLane(std::max(0, laneChoice.getSelectedId() - 1))); };
+    addAndMakeVisible(laneChoice);
+
+    laneLengthSlider.setSliderStyle(juce::Slider::LinearHorizontal);
+    laneLengthSlider.setRange(1.0, double(StepPattern::maximumLength), 1.0);
+    laneLengthSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 28, 20);
+    laneLengthSlider.setTooltip(laneLengthTooltip);
+    laneLengthSlider.onValueChange = [this]
+    {
+        if (shownLane == ShownLane::steps)
+            return;
+        auto changed = setting.get();
+        StepPatternText::setLaneLength(changed, textLaneOf(shownLane),
+                                       juce::roundToInt(laneLengthSlider.getValue()));
+        setting.set(changed);
+        repaint();
+    };
+    addChildComponent(laneLengthSlider);
+
     lengthLabel.setText("Pattern Steps", juce::dontSendNotification);
     lengthLabel.setTooltip(lengthTooltip);
     lengthSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 28, 20);
@@ -85,6 +205,7 @@ StepLaneComponent::StepLaneComponent(juce::AudioProcessorValueTreeState& tree, P
     // Tab reaches the length first and then the cells, left to right, though the cells sit
     // higher than the length's slider.
     lengthSlider.setExplicitFocusOrder(1);
+    laneLengthSlider.setExplicitFocusOrder(1);
     for (int i = 0; i < StepPattern::maximumLength; ++i)
     {
         cells[std::size_t(i)] = std::make_unique<Cell>(*this, i);
@@ -103,12 +224,37 @@ int StepLaneComponent::patternLength() const
     return StepPattern::clampLength(juce::roundToInt(lengthSlider.getValue()));
 }
 
+int StepLaneComponent::shownLength() const
+{
+    if (shownLane == ShownLane::steps)
+        return patternLength();
+    return StepPatternText::laneLength(setting.get(), textLaneOf(shownLane));
+}
+
+void StepLaneComponent::showLane(ShownLane lane)
+{
+    shownLane = lane;
+    laneChoice.setSelectedId(int(lane) + 1, juce::dontSendNotification);
+    const bool steps = lane == ShownLane::steps;
+    lengthLabel.setText(steps ? juce::String("Pattern Steps") : juce::String(rangeOf(lane).name) + " Steps",
+                        juce::dontSendNotification);
+    lengthSlider.setVisible(steps);
+    laneLengthSlider.setVisible(!steps);
+    laneLengthSlider.setTitle(juce::String(rangeOf(lane).name) + " steps");
+    if (!steps)
+        laneLengthSlider.setValue(shownLength(), juce::dontSendNotification);
+    litStep = stepNowInShownLane();
+    repaint();
+}
+
 void StepLaneComponent::resized()
 {
     auto area = getLocalBounds();
     auto lengthColumn = area.removeFromLeft(juce::jlimit(72, 140, getWidth() / 6));
+    laneChoice.setBounds(lengthColumn.removeFromTop(lengthColumn.getHeight() / 3).reduced(2, 1));
     lengthLabel.setBounds(lengthColumn.removeFromTop(lengthColumn.getHeight() / 2));
     lengthSlider.setBounds(lengthColumn.reduced(2, 2));
+    laneLengthSlider.setBounds(lengthSlider.getBounds());
 
     area.removeFromLeft(cellGap);
     area.removeFromTop(cellTopMargin);
@@ -138,7 +284,7 @@ juce::Rectangle<int> StepLaneComponent::groupMarkArea(int cellIndex) const
 void StepLaneComponent::paint(juce::Graphics& g)
 {
     const auto text = findColour(juce::Label::textColourId);
-    const int length = patternLength();
+    const int length = shownLength();
     g.setFont(juce::Font(float(numberHeightFor(getHeight())) * 0.85f));
     for (int i = 0; i < StepPattern::maximumLength; ++i)
     {
@@ -148,7 +294,7 @@ void StepLaneComponent::paint(juce::Graphics& g)
             g.fillRect(groupMarkArea(i));
 
         // A tie's bar reaches across the gap to the step before it.
-        if (i > 0 && setting.get().kinds[std::size_t(i)] == StepKind::tie)
+        if (i > 0 && shownLane == ShownLane::steps && setting.get().kinds[std::size_t(i)] == StepKind::tie)
         {
             g.setColour(text.withMultipliedAlpha(i < length ? 1.0f : unusedCellAlpha));
             const auto& cell = *cells[std::size_t(i)];
@@ -183,13 +329,31 @@ void StepLaneComponent::paintOverChildren(juce::Graphics& g)
     g.setColour(findColour(juce::Label::textColourId));
     g.drawRoundedRectangle(area.toFloat().reduced(0.5f), 3.0f, 1.0f);
     g.setFont(juce::Font(13.0f));
-    g.drawText(juce::String(int(setting.get().levels[std::size_t(draggedCell)])), area,
-               juce::Justification::centred, false);
+    g.drawText(valueText(shownLane, laneValue(draggedCell)), area, juce::Justification::centred, false);
+}
+
+int StepLaneComponent::stepNowInShownLane() const
+{
+    if (shownLane == ShownLane::steps)
+        return stepNow ? stepNow() : -1;
+    const LaneSteps steps = laneStepsNow ? laneStepsNow() : LaneSteps{};
+    switch (shownLane)
+    {
+    case ShownLane::ratchets:
+        return steps.ratchet;
+    case ShownLane::offsets:
+        return steps.offset;
+    case ShownLane::gates:
+        return steps.gate;
+    case ShownLane::steps:
+        break;
+    }
+    return -1;
 }
 
 void StepLaneComponent::refreshLitStep()
 {
-    const int now = stepNow ? stepNow() : -1;
+    const int now = stepNowInShownLane();
     if (now == litStep)
         return;
     for (const int step : {litStep, now})
@@ -240,35 +404,78 @@ void StepLaneComponent::setLevel(int cellIndex, int level)
     repaint();
 }
 
+int StepLaneComponent::laneValue(int cellIndex) const
+{
+    const auto& pattern = setting.get();
+    const auto index = std::size_t(juce::jlimit(0, StepPattern::maximumLength - 1, cellIndex));
+    switch (shownLane)
+    {
+    case ShownLane::ratchets:
+        return pattern.ratchets[index];
+    case ShownLane::offsets:
+        return pattern.offsets[index];
+    case ShownLane::gates:
+        return pattern.gates[index];
+    case ShownLane::steps:
+        break;
+    }
+    return pattern.levels[index];
+}
+
+void StepLaneComponent::setLaneValue(int cellIndex, int value)
+{
+    if (shownLane == ShownLane::steps)
+    {
+        setLevel(cellIndex, value);
+        return;
+    }
+    const auto range = rangeOf(shownLane);
+    if (!(shownLane == ShownLane::gates && value == StepPattern::gateAsControl))
+        value = std::clamp(value, range.minimum, range.maximum);
+    if (value == laneValue(cellIndex))
+        return;
+    auto pattern = setting.get();
+    const auto index = std::size_t(cellIndex);
+    if (shownLane == ShownLane::ratchets)
+        pattern.ratchets[index] = std::uint8_t(value);
+    else if (shownLane == ShownLane::offsets)
+        pattern.offsets[index] = std::int8_t(value);
+    else
+        pattern.gates[index] = std::uint8_t(value);
+    setting.set(pattern);
+    repaint();
+}
+
 void StepLaneComponent::applyEdit(Edit edit)
 {
     auto pattern = setting.get();
-    const int length = patternLength();
+    const int length = shownLength();
     switch (edit)
     {
     case Edit::reset:
-        pattern = StepPattern{};
+        StepPatternEdits::reset(pattern, shownLane);
         break;
     case Edit::rotateLeft:
-        std::rotate(pattern.kinds.begin(), pattern.kinds.begin() + 1, pattern.kinds.begin() + length);
-        std::rotate(pattern.levels.begin(), pattern.levels.begin() + 1, pattern.levels.begin() + length);
-        break;
     case Edit::rotateRight:
-        std::rotate(pattern.kinds.begin(), pattern.kinds.begin() + length - 1,
-                    pattern.kinds.begin() + length);
-        std::rotate(pattern.levels.begin(), pattern.levels.begin() + length - 1,
-                    pattern.levels.begin() + length);
+        StepPatternEdits::rotate(pattern, shownLane, length, edit == Edit::rotateLeft);
+        break;
+    case Edit::randomise:
+        StepPatternEdits::randomise(pattern, shownLane, length, keyNow ? keyNow() : 0);
         break;
     }
     setting.set(pattern);
+    if (shownLane != ShownLane::steps)
+        laneLengthSlider.setValue(shownLength(), juce::dontSendNotification);
 }
 
 void StepLaneComponent::showMenu(int cellIndex)
 {
     juce::PopupMenu menu;
-    menu.addItem("Reset Pattern", [this] { applyEdit(Edit::reset); });
+    menu.addItem(shownLane == ShownLane::steps ? "Reset Pattern" : "Reset Lane",
+                 [this] { applyEdit(Edit::reset); });
     menu.addItem("Rotate Left", [this] { applyEdit(Edit::rotateLeft); });
     menu.addItem("Rotate Right", [this] { applyEdit(Edit::rotateRight); });
+    menu.addItem("Randomise", [this] { applyEdit(Edit::randomise); });
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(cells[std::size_t(cellIndex)].get()));
 }
 
@@ -280,6 +487,9 @@ StepLaneComponent::Cell::Cell(StepLaneComponent& owner, int cellIndex) : lane(ow
 juce::String StepLaneComponent::Cell::getTooltip()
 {
     const auto& pattern = lane.setting.get();
+    if (lane.shownLane != ShownLane::steps)
+        return "Step " + juce::String(index + 1) + ": " +
+               describedValue(lane.shownLane, lane.laneValue(index)) + "\n" + laneCellTooltip;
     return "Step " + juce::String(index + 1) + ": " + kindName(pattern.kinds[std::size_t(index)]) +
            ", level " + juce::String(int(pattern.levels[std::size_t(index)])) + " %\n" + cellTooltip;
 }
@@ -300,9 +510,20 @@ void StepLaneComponent::Cell::paint(juce::Graphics& g)
     const auto& pattern = lane.setting.get();
     const auto kind = pattern.kinds[std::size_t(index)];
     const float level = float(pattern.levels[std::size_t(index)]) / 100.0f;
-    const bool inUse = index < lane.patternLength();
+    const bool inUse = index < lane.shownLength();
     const float alpha = inUse ? 1.0f : unusedCellAlpha;
     const auto text = findColour(juce::Label::textColourId);
+
+    if (lane.shownLane != ShownLane::steps)
+    {
+        paintLaneValue(g, alpha);
+        if (inUse && index == lane.litStep)
+        {
+            g.setColour(text);
+            g.drawRect(getLocalBounds(), 2);
+        }
+        return;
+    }
 
     switch (kind)
     {
@@ -322,6 +543,18 @@ void StepLaneComponent::Cell::paint(juce::Graphics& g)
         g.setColour(text.withMultipliedAlpha(alpha));
         g.fillRect(tieArea());
         break;
+    case StepKind::chord:
+    {
+        // Stacked stripes, as the notes of a chord on a staff.
+        const auto area = playArea();
+        const auto bar =
+            area.withTop(area.getBottom() - juce::jmax(minimumPlayBarHeight, area.getHeight() * level));
+        g.setColour(findColour(juce::Slider::thumbColourId).withMultipliedAlpha(alpha));
+        const float stripe = bar.getHeight() / 5.0f;
+        for (int i = 0; i < 3; ++i)
+            g.fillRect(bar.withTop(bar.getY() + stripe * float(2 * i)).withHeight(juce::jmax(1.0f, stripe)));
+        break;
+    }
     }
     if (inUse && index == lane.litStep)
     {
@@ -330,10 +563,63 @@ void StepLaneComponent::Cell::paint(juce::Graphics& g)
     }
 }
 
+void StepLaneComponent::Cell::paintLaneValue(juce::Graphics& g, float alpha)
+{
+    const auto area = playArea();
+    const int value = lane.laneValue(index);
+    const auto bar = findColour(juce::Slider::thumbColourId).withMultipliedAlpha(alpha);
+    g.setColour(bar);
+    switch (lane.shownLane)
+    {
+    case ShownLane::ratchets:
+    {
+        // One block per repeat, stacked from the bottom.
+        const float slot = area.getHeight() / float(StepPattern::maximumRatchet);
+        for (int i = 0; i < value; ++i)
+            g.fillRect(area.withTop(area.getBottom() - slot * float(i + 1)).withHeight(slot - 1.0f));
+        break;
+    }
+    case ShownLane::offsets:
+    {
+        // Up or down from the middle line.
+        const float middle = area.getCentreY();
+        const float reach =
+            area.getHeight() / 2.0f * float(std::abs(value)) / float(StepPattern::maximumOffset);
+        g.fillRect(area.withTop(value > 0 ? middle - reach : middle).withHeight(juce::jmax(1.0f, reach)));
+        break;
+    }
+    case ShownLane::gates:
+        if (value == StepPattern::gateAsControl)
+        {
+            g.setColour(findColour(juce::Slider::backgroundColourId).withMultipliedAlpha(alpha));
+            g.drawRect(getLocalBounds(), 1);
+        }
+        else
+        {
+            const float height = area.getHeight() * float(value) / float(StepPattern::maximumGate);
+            g.fillRect(area.withTop(area.getBottom() - height));
+        }
+        break;
+    case ShownLane::steps:
+        break;
+    }
+    // The value itself, small, at the top of the cell.
+    if (!(lane.shownLane == ShownLane::gates && value == StepPattern::gateAsControl))
+    {
+        g.setColour(findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
+        g.setFont(juce::Font(juce::jlimit(7.0f, 12.0f, float(getWidth()) * 0.55f)));
+        g.drawText(valueText(lane.shownLane, value), getLocalBounds().removeFromTop(14).expanded(3, 0),
+                   juce::Justification::centred, false);
+    }
+}
+
 void StepLaneComponent::Cell::mouseDown(const juce::MouseEvent& event)
 {
     dragged = false;
-    levelAtPress = lane.setting.get().levels[std::size_t(index)];
+    levelAtPress = lane.laneValue(index);
+    // A gate left to the Gate control starts a drag from the whole step.
+    if (lane.shownLane == ShownLane::gates && levelAtPress == StepPattern::gateAsControl)
+        levelAtPress = 100;
     lane.setCurrentCell(index, false);
     if (event.mods.isPopupMenu())
         lane.showMenu(index);
@@ -348,14 +634,17 @@ void StepLaneComponent::Cell::mouseDrag(const juce::MouseEvent& event)
         return;
     dragged = true;
     lane.setDraggedCell(index);
-    const int change = juce::roundToInt(-float(distance) * 100.0f / float(std::max(1, getHeight())));
-    lane.setLevel(index, levelAtPress + change);
+    // The cell's full height spans the lane's whole range.
+    const auto range = rangeOf(lane.shownLane);
+    const int change = juce::roundToInt(-float(distance) * float(range.maximum - range.minimum + 1) /
+                                        float(std::max(1, getHeight())));
+    lane.setLaneValue(index, levelAtPress + change);
 }
 
 void StepLaneComponent::Cell::mouseUp(const juce::MouseEvent& event)
 {
     lane.setDraggedCell(-1);
-    if (dragged || event.mods.isPopupMenu())
+    if (dragged || event.mods.isPopupMenu() || lane.shownLane != ShownLane::steps)
         return;
     lane.cycleKind(index);
 }
@@ -368,16 +657,19 @@ bool StepLaneComponent::Cell::keyPressed(const juce::KeyPress& key)
         lane.setCurrentCell(index + (code == juce::KeyPress::leftKey ? -1 : 1), true);
         return true;
     }
-    if (code == juce::KeyPress::spaceKey)
+    if (code == juce::KeyPress::spaceKey && lane.shownLane == ShownLane::steps)
     {
         lane.cycleKind(index);
         return true;
     }
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
-        const int step =
-            (key.getModifiers().isShiftDown() ? 1 : levelKeyStep) * (code == juce::KeyPress::upKey ? 1 : -1);
-        lane.setLevel(index, lane.setting.get().levels[std::size_t(index)] + step);
+        const int step = (key.getModifiers().isShiftDown() ? 1 : rangeOf(lane.shownLane).keyStep) *
+                         (code == juce::KeyPress::upKey ? 1 : -1);
+        int value = lane.laneValue(index);
+        if (lane.shownLane == ShownLane::gates && value == StepPattern::gateAsControl)
+            value = 100;
+        lane.setLaneValue(index, value + step);
         return true;
     }
     return false;
@@ -393,6 +685,8 @@ std::unique_ptr<juce::AccessibilityHandler> StepLaneComponent::Cell::createAcces
         juce::String getCurrentValueAsString() const override
         {
             const auto& pattern = cell.lane.setting.get();
+            if (cell.lane.shownLane != ShownLane::steps)
+                return describedValue(cell.lane.shownLane, cell.lane.laneValue(cell.index));
             return juce::String(kindName(pattern.kinds[std::size_t(cell.index)])) + ", " +
                    juce::String(int(pattern.levels[std::size_t(cell.index)])) + " %";
         }

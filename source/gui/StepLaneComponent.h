@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/ArpeggiatorEngine.h"
 #include "engine/StepPattern.h"
+#include "engine/StepPatternEdits.h"
 #include "gui/ParameterSlider.h"
 #include "gui/widgets/SettingAttachment.h"
 
@@ -16,19 +18,27 @@ namespace noteweft
 
 class PatternSetting;
 
-/** The step lane below the "Pattern" box: the "Pattern Steps" control and one cell per step,
-    numbered below, with a mark at every fourth. A play step is a bar as high as its level, a
-    rest an empty outline, a tie a bar joining the step before. A click on a cell cycles play,
-    rest and tie; a drag up or down sets its level, shown as a number while dragging; a
-    right-click offers reset and rotation. From the keyboard the lane is one Tab stop: the
-    arrows move between cells, Space cycles the step, Up and Down change its level. The cell
-    of the step now due lights up. */
+/** The step lane below the "Pattern" box: a lane selector (Steps, Ratchet, Pitch, Gate), the
+    shown lane's length and one cell per step, numbered below, with a mark at every fourth.
+    On the Steps lane a play step is a bar as high as its level, a chord step a bar of three
+    stripes, a rest an empty outline, a tie a bar joining the step before; a click cycles play,
+    rest, tie and chord, a drag up or down sets the level. On the other lanes each cell shows
+    its value (ratchets, semitones or percent; a gate left to the Gate control stays an
+    outline) and a drag sets it. A right-click offers reset, rotation and a randomised lane
+    drawn from the key. From the keyboard the lane is one Tab stop: the arrows move between
+    cells, Space cycles the step, Up and Down change the shown value. The cell of the step
+    now due lights up in every lane. */
 class StepLaneComponent : public juce::Component, private juce::Timer
 {
 public:
-    /** `patternStepNow` tells the step now due (-1: none); it is asked from a timer. */
+    using LaneSteps = ArpeggiatorEngine::LaneSteps;
+    using ShownLane = StepPatternEdits::EditedLane;
+
+    /** `patternStepNow` and `laneStepsNow` tell the steps now due (-1: none); they are asked
+        from a timer. `randomKey` is the key a randomised lane is drawn from. */
     StepLaneComponent(juce::AudioProcessorValueTreeState& tree, PatternSetting& pattern,
-                      std::function<int()> patternStepNow);
+                      std::function<int()> patternStepNow, std::function<LaneSteps()> laneStepsNow = {},
+                      std::function<std::int64_t()> randomKey = {});
     ~StepLaneComponent() override;
 
     void resized() override;
@@ -55,6 +65,7 @@ public:
 
     private:
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+        void paintLaneValue(juce::Graphics& g, float alpha);
 
         StepLaneComponent& lane;
         const int index;
@@ -62,12 +73,13 @@ public:
         bool dragged = false;
     };
 
-    /** The pattern operations of the cells' menu. */
+    /** The pattern operations of the cells' menu, on the lane shown. */
     enum class Edit
     {
         reset,
         rotateLeft,
-        rotateRight
+        rotateRight,
+        randomise
     };
     void applyEdit(Edit edit);
     void showMenu(int cellIndex);
@@ -75,6 +87,16 @@ public:
     /** Changes of one step, as the mouse and the keys make them. */
     void cycleKind(int cellIndex);
     void setLevel(int cellIndex, int level);
+    /** Sets the shown lane's value of a step (the level on the Steps lane), clamped to its
+        range; on the Gate lane, StepPattern::gateAsControl leaves the step to the Gate control. */
+    void setLaneValue(int cellIndex, int value);
+    int laneValue(int cellIndex) const;
+
+    /** The lane the cells show and edit. */
+    ShownLane getShownLane() const noexcept { return shownLane; }
+    void showLane(ShownLane lane);
+    /** The shown lane's length: "Pattern Steps" for the steps, the lane's own otherwise. */
+    int shownLength() const;
 
     /** The cell that Tab reaches (the lane's one stop) and the arrows move from. */
     int getCurrentCell() const noexcept { return currentCell; }
@@ -90,11 +112,14 @@ public:
     juce::Rectangle<int> stepNumberArea(int cellIndex) const;
     juce::Rectangle<int> groupMarkArea(int cellIndex) const;
 
+    juce::ComboBox laneChoice;
     juce::Label lengthLabel;
     ParameterSlider lengthSlider;
+    juce::Slider laneLengthSlider; // the shown lane's length, beside the steps
+
     std::array<std::unique_ptr<Cell>, StepPattern::maximumLength> cells;
 
-    /** The step shown lit, -1 for none. */
+    /** The step shown lit in the lane shown, -1 for none. */
     int getLitStep() const noexcept { return litStep; }
     /** Reads the step now due and repaints what changed; the timer calls it. */
     void refreshLitStep();
@@ -106,9 +131,13 @@ private:
     void timerCallback() override { refreshLitStep(); }
     int patternLength() const;
     void setDraggedCell(int cellIndex);
+    int stepNowInShownLane() const;
 
     PatternSetting& setting;
     std::function<int()> stepNow;
+    std::function<LaneSteps()> laneStepsNow;
+    std::function<std::int64_t()> keyNow;
+    ShownLane shownLane = ShownLane::steps;
     int litStep = -1;
     int currentCell = 0;
     int draggedCell = -1;

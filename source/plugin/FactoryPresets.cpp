@@ -5,6 +5,7 @@
 #include "engine/StepPatternText.h"
 #include "plugin/HostParameters.h"
 #include "plugin/ParameterSet.h"
+#include "plugin/PatternElement.h"
 #include "plugin/SettingList.h"
 #include "plugin/StateDocument.h"
 
@@ -47,6 +48,10 @@ struct FactoryPreset
     std::vector<SettingValue> settings;
     const char* steps = nullptr;  // the first steps of the pattern, as the render tool takes them
     const char* levels = nullptr; // the first levels
+    // The lanes beside the steps, as the render tool takes them: each as long as its count.
+    const char* ratchets = nullptr;
+    const char* offsets = nullptr;
+    const char* gates = nullptr;
 };
 
 float noteValue(const char* name)
@@ -131,6 +136,36 @@ const std::vector<FactoryPreset>& presetList()
          nullptr,
          "100,50,75,50"},
         {"Velocity from the Keys", 0x51a7e000f, {{velocitySource, 1.0f}}, {noteOrder(AlgorithmType::Linear)}},
+        {"Trance Ratchets",
+         0x51a7e0010,
+         {{speed, noteValue("1/16")}, {gate, 60.0f}, {octaves, 2.0f}},
+         {noteOrder(AlgorithmType::Linear)},
+         nullptr,
+         nullptr,
+         "1,1,2,1,1,1,4,1"},
+        {"Octave-Jumping Bass",
+         0x51a7e0011,
+         {{speed, noteValue("1/16")}, {gate, 70.0f}},
+         {noteOrder(AlgorithmType::Linear)},
+         nullptr,
+         nullptr,
+         nullptr,
+         "0,12,0,-12",
+         "50,,100,"},
+        {"Chord Stabs",
+         0x51a7e0012,
+         {{speed, noteValue("1/16")}, {gate, 30.0f}, {patternLength, 8.0f}},
+         {noteOrder(AlgorithmType::Linear)},
+         "c--c--c-",
+         "100,100,100,80,100,100,90"},
+        {"Five against Seven",
+         0x51a7e0013,
+         {{speed, noteValue("1/16")}, {gate, 80.0f}},
+         {noteOrder(AlgorithmType::Linear)},
+         nullptr,
+         nullptr,
+         "2,1,1,1,1",
+         "0,0,12,0,0,7,0"},
     };
     return list;
 }
@@ -197,8 +232,14 @@ std::unique_ptr<juce::XmlElement> documentOf(const FactoryPreset& preset)
                 StepPatternText::readSteps(preset.steps, pattern);
             if (preset.levels != nullptr)
                 StepPatternText::readLevels(preset.levels, pattern);
-            element.setAttribute(Names::steps, juce::String(StepPatternText::stepsText(pattern)));
-            element.setAttribute(Names::levels, juce::String(StepPatternText::levelsText(pattern)));
+            using StepPatternText::Lane;
+            for (const auto& [text, lane] :
+                 {std::pair{preset.ratchets, Lane::ratchets}, std::pair{preset.offsets, Lane::offsets},
+                  std::pair{preset.gates, Lane::gates}})
+                if (text != nullptr)
+                    StepPatternText::setLaneLength(pattern, lane,
+                                                   StepPatternText::readLane(text, lane, pattern).count);
+            PatternElement::write(pattern, element);
         }
         else if (std::strcmp(setting.element, Names::presetElement) == 0)
         {

@@ -9,7 +9,14 @@ namespace
 {
 juce::String describe(const StepPattern& pattern)
 {
-    return juce::String(StepPatternText::stepsText(pattern)) + " " + StepPatternText::levelsText(pattern);
+    auto text =
+        juce::String(StepPatternText::stepsText(pattern)) + " " + StepPatternText::levelsText(pattern);
+    if (!pattern.hasDefaultLanes())
+        for (const auto lane :
+             {StepPatternText::Lane::ratchets, StepPatternText::Lane::offsets, StepPatternText::Lane::gates})
+            text << " " << StepPatternText::laneLength(pattern, lane) << ":"
+                 << StepPatternText::laneText(pattern, lane);
+    return text;
 }
 } // namespace
 

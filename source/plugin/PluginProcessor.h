@@ -50,6 +50,7 @@ public:
 
     /** The pattern step now due, or -1: safe on any thread (the editor lights it). */
     int getPatternStepNow() const noexcept { return engine.getPatternStepNow(); }
+    ArpeggiatorEngine::LaneSteps getLaneStepsNow() const noexcept { return engine.getLaneStepsNow(); }
 
     /** What the arpeggiator plays now, its chord and its tempo: safe on any thread (the
         editor's live strip shows them). */

@@ -1,9 +1,9 @@
 #include "plugin/Presets.h"
 
-#include "engine/StepPatternText.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/FileAccess.h"
 #include "plugin/ParameterSet.h"
+#include "plugin/PatternElement.h"
 #include "plugin/SettingList.h"
 #include "plugin/StateDocument.h"
 #include "plugin/UserSettings.h"
@@ -43,11 +43,7 @@ DocumentProblem problemWith(const juce::XmlElement& document)
         return {LoadProblem::notAPreset, "it holds no parameters"};
     if (const auto* pattern = document.getChildByName(Names::patternElement))
     {
-        const StepPattern defaults;
-        const auto text = [pattern](const char* name, const std::string& fallback)
-        { return pattern->hasAttribute(name) ? pattern->getStringAttribute(name).toStdString() : fallback; };
-        if (!StepPatternText::fromSaved(text(Names::steps, StepPatternText::stepsText(defaults)),
-                                        text(Names::levels, StepPatternText::levelsText(defaults))))
+        if (!PatternElement::stepsParse(*pattern))
             return {LoadProblem::damaged, "its step pattern cannot be read"};
     }
     return {};

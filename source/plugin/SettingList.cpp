@@ -4,6 +4,7 @@
 #include "engine/NoteValues.h"
 #include "engine/StepPatternText.h"
 #include "plugin/HostParameters.h"
+#include "plugin/PatternElement.h"
 #include "plugin/StateDocument.h"
 
 #include <cstring>
@@ -217,22 +218,9 @@ StoredSettingDescription patternSetting()
                                          IfMissing::readsStartValue,
                                          true};
     description.write = [](const StoredSettingDescription&, ParameterSet& set, juce::XmlElement& element)
-    {
-        const auto& pattern = set.pattern.get();
-        element.setAttribute(Names::steps, juce::String(StepPatternText::stepsText(pattern)));
-        element.setAttribute(Names::levels, juce::String(StepPatternText::levelsText(pattern)));
-    };
-    description.read =
-        [](const StoredSettingDescription&, ParameterSet& set, const juce::XmlElement& element, bool)
-    {
-        const StepPattern defaults;
-        const auto text = [&element](const char* name, const std::string& fallback)
-        { return element.hasAttribute(name) ? element.getStringAttribute(name).toStdString() : fallback; };
-        if (const auto pattern =
-                StepPatternText::fromSaved(text(Names::steps, StepPatternText::stepsText(defaults)),
-                                           text(Names::levels, StepPatternText::levelsText(defaults))))
-            set.pattern.set(*pattern);
-    };
+    { PatternElement::write(set.pattern.get(), element); };
+    description.read = [](const StoredSettingDescription&, ParameterSet& set, const juce::XmlElement& element,
+                          bool) { set.pattern.set(PatternElement::read(element, set.pattern.get())); };
     description.handOver = [](const ParameterSet& set, EngineSettings& settings) noexcept
     { settings.pattern = set.pattern.takeForBlock(); };
     return description;

@@ -25,7 +25,10 @@ float plainValueOf(const juce::RangedAudioParameter& parameter)
 
 juce::String kindName(StepKind kind)
 {
-    return kind == StepKind::play ? "play" : kind == StepKind::rest ? "rest" : "tie";
+    return kind == StepKind::play   ? "play"
+           : kind == StepKind::rest ? "rest"
+           : kind == StepKind::tie  ? "tie"
+                                    : "chord";
 }
 
 /** Whether a label of the header, wherever it sits, shows text that begins with this. */

@@ -82,6 +82,8 @@ TEST_F(StepLane, AClickCyclesTheStepAndADragSetsItsLevel)
     clickCell();
     EXPECT_TRUE(savedSteps(processor).startsWith("xx~x"));
     clickCell();
+    EXPECT_TRUE(savedSteps(processor).startsWith("xxcx"));
+    clickCell();
     EXPECT_TRUE(savedSteps(processor).startsWith("xxxx"));
 
     // Half the cell's height down: half the level off.
@@ -110,6 +112,81 @@ TEST_F(StepLane, MenuEditsRotateWithinTheLengthAndReset)
     EXPECT_EQ(StepPatternText::stepsText(settings().pattern.get()).substr(0, 5), "x-~xx");
     lane.applyEdit(StepLaneComponent::Edit::reset);
     EXPECT_EQ(settings().pattern.get(), StepPattern{});
+}
+
+TEST_F(StepLane, TheLaneSelectorShowsEachLaneWithItsOwnLengthAndValues)
+{
+    auto& lane = editor->stepLane;
+    auto& cell = *lane.cells[2];
+    const auto middle = cell.getLocalBounds().getCentre().toFloat();
+    const auto drag = [&](float pixels)
+    {
+        cell.mouseDown(mouseAt(cell, middle, middle));
+        cell.mouseDrag(mouseAt(cell, middle.translated(0.0f, pixels), middle));
+        cell.mouseUp(mouseAt(cell, middle.translated(0.0f, pixels), middle));
+    };
+
+    lane.laneChoice.setSelectedId(2, juce::sendNotificationSync); // Ratchet
+    EXPECT_EQ(lane.getShownLane(), StepLaneComponent::ShownLane::ratchets);
+    EXPECT_EQ(lane.lengthLabel.getText(), "Ratchet Steps");
+    EXPECT_FALSE(lane.lengthSlider.isVisible());
+    EXPECT_TRUE(lane.laneLengthSlider.isVisible());
+    drag(-float(cell.getHeight()) / 2.0f);
+    EXPECT_EQ(int(settings().pattern.get().ratchets[2]), 3) << "half the height: two more repeats";
+    EXPECT_EQ(settings().pattern.get().kinds[2], StepKind::play) << "a click on a lane leaves the step";
+    EXPECT_TRUE(cell.getTooltip().startsWith("Step 3: 3 repeats"));
+    lane.laneLengthSlider.setValue(5.0, juce::sendNotificationSync);
+    EXPECT_EQ(int(settings().pattern.get().ratchetLength), 5);
+    EXPECT_EQ(settings().pattern_length->get(), 16) << "the steps keep their own length";
+
+    lane.showLane(StepLaneComponent::ShownLane::offsets);
+    EXPECT_EQ(lane.laneLengthSlider.getValue(), 16.0) << "each lane shows its own length";
+    drag(float(cell.getHeight()));
+    EXPECT_EQ(int(settings().pattern.get().offsets[2]), -24) << "clamped at the range's end";
+    EXPECT_TRUE(cell.getTooltip().startsWith("Step 3: -24 semitones"));
+
+    lane.showLane(StepLaneComponent::ShownLane::gates);
+    EXPECT_TRUE(cell.getTooltip().startsWith("Step 3: as the Gate control"));
+    drag(float(cell.getHeight()) / 4.0f);
+    EXPECT_LT(int(settings().pattern.get().gates[2]), 100) << "a drag starts from the whole step";
+    EXPECT_GE(int(settings().pattern.get().gates[2]), StepPattern::minimumGate);
+
+    // The saved document holds the lanes; the editor follows a pattern set elsewhere.
+    StepPattern fromElsewhere;
+    fromElsewhere.gateLength = 7;
+    settings().pattern.set(fromElsewhere);
+    pumpMessages();
+    EXPECT_EQ(lane.laneLengthSlider.getValue(), 7.0);
+}
+
+TEST_F(StepLane, LaneMenuEditsResetRotateAndRandomiseReproducibly)
+{
+    auto& lane = editor->stepLane;
+    lane.showLane(StepLaneComponent::ShownLane::offsets);
+    StepPattern pattern;
+    StepPatternText::readLane("12,0,-5", StepPatternText::Lane::offsets, pattern);
+    pattern.offsetLength = 3;
+    settings().pattern.set(pattern);
+    pumpMessages();
+
+    lane.applyEdit(StepLaneComponent::Edit::rotateLeft);
+    EXPECT_EQ(
+        StepPatternText::laneText(settings().pattern.get(), StepPatternText::Lane::offsets).substr(0, 9),
+        "0,-5,12,0");
+    lane.applyEdit(StepLaneComponent::Edit::reset);
+    EXPECT_EQ(settings().pattern.get(), StepPattern{});
+
+    settings().randomParameters.key.store(1234);
+    lane.applyEdit(StepLaneComponent::Edit::randomise);
+    const auto first = settings().pattern.get();
+    EXPECT_FALSE(first.hasDefaultLanes());
+    EXPECT_EQ(first.kinds, StepPattern{}.kinds) << "only the lane shown";
+    lane.applyEdit(StepLaneComponent::Edit::reset);
+    lane.applyEdit(StepLaneComponent::Edit::randomise);
+    EXPECT_EQ(settings().pattern.get(), first) << "the same key draws the same lane";
+    settings().randomParameters.key.store(99);
+    lane.applyEdit(StepLaneComponent::Edit::randomise);
+    EXPECT_NE(settings().pattern.get(), first);
 }
 
 TEST_F(StepLane, TheLitCellFollowsThePlayedStep)
@@ -142,6 +219,39 @@ TEST_F(StepLane, TheLitCellFollowsThePlayedStep)
     processor.processBlock(audio, release);
     lane.refreshLitStep();
     EXPECT_EQ(lane.getLitStep(), -1);
+    processor.setPlayHead(nullptr);
+}
+
+TEST_F(StepLane, TheLiveStepLightsInEveryLane)
+{
+    auto& lane = editor->stepLane;
+    StepPattern pattern;
+    pattern.ratchetLength = 3;
+    pattern.offsetLength = 2;
+    settings().pattern.set(pattern);
+    lane.showLane(StepLaneComponent::ShownLane::ratchets);
+    processor.prepareToPlay(48000.0, 512);
+    testhost::ScriptedPlayHead playHead;
+    processor.setPlayHead(&playHead);
+    juce::AudioBuffer<float> audio(2, 512);
+
+    std::vector<int> lit, offsetsLit;
+    for (std::int64_t now = 0; now < 5 * 12000 - 512; now += 512)
+    {
+        juce::MidiBuffer midi;
+        if (now == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0);
+        playHead.state = testhost::TransportState::playingAt(now, 48000.0);
+        processor.processBlock(audio, midi);
+        lane.refreshLitStep();
+        if (lit.empty() || lit.back() != lane.getLitStep())
+            lit.push_back(lane.getLitStep());
+        const int offsetStep = processor.getLaneStepsNow().offset;
+        if (offsetsLit.empty() || offsetsLit.back() != offsetStep)
+            offsetsLit.push_back(offsetStep);
+    }
+    EXPECT_EQ(lit, (std::vector<int>{0, 1, 2, 0, 1}));
+    EXPECT_EQ(offsetsLit, (std::vector<int>{0, 1, 0, 1, 0}));
     processor.setPlayHead(nullptr);
 }
 } // namespace noteweft
@@ -261,6 +371,8 @@ TEST_F(StepLane, KeysMoveBetweenCellsCycleTheStepAndChangeItsLevel)
     EXPECT_EQ(kind(2), StepKind::rest);
     EXPECT_TRUE(press(juce::KeyPress::spaceKey));
     EXPECT_EQ(kind(2), StepKind::tie);
+    EXPECT_TRUE(press(juce::KeyPress::spaceKey));
+    EXPECT_EQ(kind(2), StepKind::chord);
     EXPECT_TRUE(press(juce::KeyPress::spaceKey));
     EXPECT_EQ(kind(2), StepKind::play);
 

@@ -226,9 +226,17 @@ TEST(EngineAllocation, NoBlockAllocates)
                 StepPattern pattern;
                 for (std::size_t step = 0; step < pattern.kinds.size(); ++step)
                 {
-                    pattern.kinds[step] = static_cast<StepKind>((step * 7 + std::size_t(i / 50)) % 3);
+                    pattern.kinds[step] = static_cast<StepKind>((step * 7 + std::size_t(i / 50)) % 4);
                     pattern.levels[step] = static_cast<std::uint8_t>(1 + (step * 13 + std::size_t(i)) % 100);
+                    // Busy lanes: ratchets, offsets and gates of lengths of their own.
+                    pattern.ratchets[step] = static_cast<std::uint8_t>(1 + (step + std::size_t(i / 50)) % 4);
+                    pattern.offsets[step] = static_cast<std::int8_t>(int((step * 5) % 49) - 24);
+                    pattern.gates[step] =
+                        static_cast<std::uint8_t>(step % 5 == 0 ? 0 : 10 + (step * 17) % 191);
                 }
+                pattern.ratchetLength = static_cast<std::uint8_t>(1 + (i / 50) % 7);
+                pattern.offsetLength = static_cast<std::uint8_t>(1 + (i / 50) % 5);
+                pattern.gateLength = static_cast<std::uint8_t>(1 + (i / 50) % 3);
                 parameters.pattern.set(pattern);
                 *parameters.patternLength = 1 + (i / 50) % 32;
                 *parameters.velocitySource = (i / 100) % 2;

@@ -187,9 +187,13 @@ void changeSomething(PluginProcessor& processor, juce::Random& random,
             StepPattern pattern;
             for (std::size_t i = 0; i < pattern.kinds.size(); ++i)
             {
-                pattern.kinds[i] = static_cast<StepKind>(random.nextInt(3));
+                pattern.kinds[i] = static_cast<StepKind>(random.nextInt(4));
                 pattern.levels[i] = static_cast<std::uint8_t>(random.nextInt(juce::Range<int>(1, 101)));
+                pattern.ratchets[i] = static_cast<std::uint8_t>(random.nextInt(juce::Range<int>(1, 5)));
+                pattern.offsets[i] = static_cast<std::int8_t>(random.nextInt(juce::Range<int>(-24, 25)));
             }
+            pattern.ratchetLength = static_cast<std::uint8_t>(random.nextInt(juce::Range<int>(1, 33)));
+            pattern.offsetLength = static_cast<std::uint8_t>(random.nextInt(juce::Range<int>(1, 33)));
             set.pattern.set(pattern);
         }
         break;

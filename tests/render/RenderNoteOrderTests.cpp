@@ -169,7 +169,7 @@ TEST_F(RenderTest, StepPatternAndPlayingFromTheKeysFromTheCommandLine)
 
     const auto out = path("x.mid").getFullPathName();
     const std::pair<juce::StringArray, const char*> refused[] = {
-        {{"--pattern", "x o x"}, "--pattern: a step is x (play), - (rest) or ~ (tie), not 'o'"},
+        {{"--pattern", "x o x"}, "--pattern: a step is x (play), - (rest), ~ (tie) or c (chord), not 'o'"},
         {{"--pattern", juce::String::repeatedString("x", 33)}, "--pattern: a pattern has at most 32 steps"},
         {{"--levels", "100,0"}, "--levels: a level is a whole number from 1 to 100, not '0'"},
         {{"--levels", "101"}, "--levels: a level is a whole number from 1 to 100, not '101'"},

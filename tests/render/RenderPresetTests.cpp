@@ -162,6 +162,44 @@ TEST_F(RenderTest, EachFactoryPresetPlaysWhatItsNamePromises)
              return !all.empty() &&
                     std::all_of(all.begin(), all.end(), [](const auto& n) { return n.velocity == 96; });
          }},
+        // The lanes: ratchets, pitch offsets, chord steps and lanes of lengths of their own.
+        {"Trance Ratchets", "sixteenths, the third and seventh of every eight repeated 2 and 4 times",
+         [](const auto&, const auto& b)
+         {
+             return b.size() == 24 && b[2].tick == 2 * sixteenth && b[3].tick == 2.5 * sixteenth &&
+                    b[8].tick == 6.25 * sixteenth && b[8].length == sixteenth * 3 / 20;
+         }},
+        {"Octave-Jumping Bass", "C E G C moved 0, +12, 0, -12",
+         [](const auto&, const auto& b)
+         {
+             return evenSteps(b, sixteenth) &&
+                    pitches(b) ==
+                        std::vector<int>{60, 76, 67, 60, 60, 76, 67, 60, 60, 76, 67, 60, 60, 76, 67, 60} &&
+                    b[0].length == sixteenth / 2 && b[1].length == sixteenth * 7 / 10 &&
+                    b[2].length == sixteenth;
+         }},
+        {"Chord Stabs", "the whole chord on steps 1, 4 and 7 of eight",
+         [](const auto&, const auto& b)
+         {
+             const auto p = pitches(b);
+             std::vector<double> starts;
+             for (const auto& n : b)
+                 if (starts.empty() || starts.back() != n.tick)
+                     starts.push_back(n.tick);
+             return b.size() == 24 &&
+                    starts ==
+                        std::vector<double>{
+                            0, 3 * sixteenth, 6 * sixteenth, 8 * sixteenth, 11 * sixteenth, 14 * sixteenth} &&
+                    std::vector<int>(p.begin(), p.begin() + 4) == std::vector<int>{60, 64, 67, 72} &&
+                    b[4].velocity == 80;
+         }},
+        {"Five against Seven", "a repeat every fifth step, an offset on the third and sixth of seven",
+         [](const auto&, const auto& b)
+         {
+             const auto p = pitches(b);
+             return b.size() == 20 && b[1].tick == 0.5 * sixteenth && p[3] == 79 && p[6] == 71 &&
+                    b[6].tick == 5 * sixteenth && b[7].tick == 5.5 * sixteenth;
+         }},
     };
 
     const auto listed = runRender({"--list-presets"});

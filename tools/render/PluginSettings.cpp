@@ -5,6 +5,7 @@
 #include "plugin/FactoryPresets.h"
 #include "plugin/FileAccess.h"
 #include "plugin/HostParameters.h"
+#include "plugin/PatternElement.h"
 #include "plugin/Presets.h"
 #include "plugin/SettingList.h"
 #include "plugin/StateDocument.h"
@@ -220,16 +221,19 @@ bool samePattern(const juce::XmlElement& applied, const juce::XmlElement& writte
 {
     const auto* a = applied.getChildByName(Names::patternElement);
     const auto* w = written.getChildByName(Names::patternElement);
+    // The lanes as read: a plug-in leaves lanes that change nothing out of its document.
     return a != nullptr && w != nullptr &&
            a->getStringAttribute(Names::steps) == w->getStringAttribute(Names::steps) &&
-           a->getStringAttribute(Names::levels) == w->getStringAttribute(Names::levels);
+           a->getStringAttribute(Names::levels) == w->getStringAttribute(Names::levels) &&
+           PatternElement::read(*a, StepPattern{}) == PatternElement::read(*w, StepPattern{});
 }
 
 bool applyNoteOrder(RenderPlugin& plugin, const RenderOptions& options, bool keepStateKey,
                     juce::String& error)
 {
     auto document = currentDocument(plugin);
-    const bool patternGiven = options.patternSteps.isNotEmpty() || options.patternLevels.isNotEmpty();
+    const bool patternGiven = options.patternSteps.isNotEmpty() || options.patternLevels.isNotEmpty() ||
+                              !options.patternLanes.empty();
     if (document == nullptr)
     {
         if (options.noteOrder.empty() && !patternGiven)
@@ -252,6 +256,8 @@ bool applyNoteOrder(RenderPlugin& plugin, const RenderOptions& options, bool kee
             pattern->setAttribute(Names::steps, options.patternSteps);
         if (options.patternLevels.isNotEmpty())
             pattern->setAttribute(Names::levels, options.patternLevels);
+        for (const auto& [name, text] : options.patternLanes)
+            pattern->setAttribute(juce::String(name), juce::String(text));
     }
     setDocument(plugin, *document);
 

@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include "HelpFormatter.h"
+#include "LaneOptions.h"
 #include "OutputFiles.h"
 #include "PluginSettings.h"
 #include "engine/StepPatternText.h"
@@ -442,7 +443,7 @@ private:
         addValue(
             "--pattern", "STEPS",
             "the first steps of the pattern, one character a step, spaces optional: x plays, - rests, ~ ties "
-            "the note before on; at most 32.\n"
+            "the note before on, c plays the whole chord; at most 32.\n"
             "The other steps play; \"Pattern Steps\" becomes the count given, unless --set " +
                 std::string(HostParameters::patternLength.id) + "=N says otherwise",
             [this](const juce::String& text)
@@ -452,7 +453,7 @@ private:
                 if (!read.error.empty())
                     mistake("--pattern: " + juce::String(read.error));
                 if (read.count == 0)
-                    mistake("--pattern needs at least one step (x, - or ~)");
+                    mistake("--pattern needs at least one step (x, -, ~ or c)");
                 options.patternSteps = StepPatternText::stepsText(pattern);
                 patternStepCount = read.count;
             });
@@ -468,6 +469,17 @@ private:
                     mistake("--levels: " + juce::String(read.error));
                 options.patternLevels = StepPatternText::levelsText(pattern);
             });
+        for (const auto& lane : LaneOptions::list())
+            addValue(lane.name, lane.typeName, lane.help,
+                     [this, name = std::string(lane.name)](const juce::String& text)
+                     {
+                         std::string error;
+                         const auto attributes = LaneOptions::attributesOf(name, text.toStdString(), error);
+                         if (!error.empty())
+                             mistake(juce::String(error));
+                         options.patternLanes.insert(options.patternLanes.end(), attributes.begin(),
+                                                     attributes.end());
+                     });
     }
 
     void declareTransport()

@@ -52,6 +52,8 @@ struct RenderOptions
         empty when not given; the steps not named are play and 100 %. */
     juce::String patternSteps;
     juce::String patternLevels;
+    /** --ratchets, --offsets, --gates: the "Pattern" element's attributes they set. */
+    std::vector<std::pair<std::string, std::string>> patternLanes;
 
     /** --set ID=VALUE, in command-line order. */
     std::vector<std::pair<juce::String, juce::String>> parameters;

@@ -1,18 +1,20 @@
 // Renders the editor, as the Standalone shows it, to PNG files, one per algorithm options
 // panel, without a display: editor.png (the default, Random), editor-linear.png and
-// editor-spiral.png. Each shows a C major chord shift-clicked on the on-screen keys while the
+// editor-spiral.png; and step-lanes.png, the step lane alone showing the Pitch lane of the
+// "Five against Seven" preset. Each shows a C major chord shift-clicked on the on-screen keys while the
 // Standalone's own transport plays at 120 BPM, so the live strip and the step lane show what
 // plays. A plug-in's editor is the same but for the strip's Play button and playable keys.
 //
 //   noteweft_screenshot [--zoom PERCENT] OUTPUT_DIR [PICTURE...]
 //
 // At a zoom other than 100 the names end in "-PERCENT" (editor-200.png). PICTURE names the
-// pictures to render (editor, editor-linear, editor-spiral); all three by default.
+// pictures to render (editor, editor-linear, editor-spiral, step-lanes); all of them by default.
 
 #include "algorithms/AlgorithmType.h"
 #include "gui/EditorZoom.h"
 #include "gui/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/Presets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,11 +38,13 @@ struct Picture
 {
     int algorithm;
     const char* name;
+    const char* preset = nullptr; // a factory preset loaded first; then the step lane alone
 };
 
 constexpr Picture pictures[] = {{AlgorithmType::Random, "editor"},
                                 {AlgorithmType::Linear, "editor-linear"},
-                                {AlgorithmType::Spiral, "editor-spiral"}};
+                                {AlgorithmType::Spiral, "editor-spiral"},
+                                {AlgorithmType::Linear, "step-lanes", "Five against Seven"}};
 
 /** Shift-clicks C4, E4 and G4 on the editor's keys and starts the own transport, then plays
     blocks from the song's start. */
@@ -68,12 +72,14 @@ void playChord(PluginProcessor& processor, PluginEditor& editor)
     }
 }
 
-bool renderEditor(int algorithm, int zoom, const juce::File& file)
+bool renderEditor(const Picture& picture, int zoom, const juce::File& file)
 {
     PluginProcessor processor(true);
     auto& settings = processor.getParameterSet();
+    if (picture.preset != nullptr && !Presets::loadFactory(settings, picture.preset))
+        return false;
     settings.randomParameters.key.getValue() = pictureKey;
-    settings.algorithm.getValue() = algorithm;
+    settings.algorithm.getValue() = picture.algorithm;
 
     // The editor reads the current settings when it is built, and the activity since then.
     std::unique_ptr<juce::AudioProcessorEditor> created(processor.createEditorIfNeeded());
@@ -82,10 +88,16 @@ bool renderEditor(int algorithm, int zoom, const juce::File& file)
         return false;
     editor->setZoom(zoom);
     playChord(processor, *editor);
+    if (picture.preset != nullptr)
+        editor->stepLane.showLane(StepLaneComponent::ShownLane::offsets);
     editor->liveStrip.refresh();
     editor->stepLane.refreshLitStep();
 
-    const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    const auto area =
+        picture.preset != nullptr
+            ? editor->getLocalArea(&editor->stepLane, editor->stepLane.getLocalBounds()).expanded(4)
+            : editor->getLocalBounds();
+    const auto image = editor->createComponentSnapshot(area, true, 1.0f);
     file.deleteFile();
     juce::FileOutputStream stream(file);
     juce::PNGImageFormat png;
@@ -95,7 +107,8 @@ bool renderEditor(int algorithm, int zoom, const juce::File& file)
 int usage(const char* program)
 {
     std::cerr << "usage: " << program << " [--zoom PERCENT] OUTPUT_DIR [PICTURE...]\n"
-              << "  PERCENT: 75, 90, 100, 125, 150 or 200; PICTURE: editor, editor-linear, editor-spiral\n";
+              << "  PERCENT: 75, 90, 100, 125, 150 or 200; PICTURE: editor, editor-linear, editor-spiral, "
+                 "step-lanes\n";
     return 2;
 }
 } // namespace
@@ -140,7 +153,7 @@ int main(int argc, char** argv)
     for (const auto& picture : chosen)
     {
         const auto file = directory.getChildFile(picture.name + suffix + ".png");
-        if (!renderEditor(picture.algorithm, zoom, file))
+        if (!renderEditor(picture, zoom, file))
         {
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return 1;
