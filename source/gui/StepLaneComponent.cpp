@@ -175,13 +175,17 @@ StepLaneComponent::StepLaneComponent(juce::AudioProcessorValueTreeState& tree, P
     laneChoice.setSelectedId(1, juce::dontSendNotification);
     laneChoice.setTooltip(laneChoiceTooltip);
     laneChoice.setTitle("Lane");
+    // A choice box takes its accessible name from the component around it.
+    setTitle("Step lane");
     laneChoice.onChange = [this] { showLane(ShownLane(std::max(0, laneChoice.getSelectedId() - 1))); };
     addAndMakeVisible(laneChoice);
 
     laneLengthSlider.setSliderStyle(juce::Slider::LinearHorizontal);
     laneLengthSlider.setRange(1.0, double(StepPattern::maximumLength), 1.0);
-    laneLengthSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 28, 20);
+    // The value box copies the slider's tooltip when it is made, so the tooltip comes first.
     laneLengthSlider.setTooltip(laneLengthTooltip);
+    laneLengthSlider.setTitle("Lane steps");
+    laneLengthSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 28, 20);
     laneLengthSlider.onValueChange = [this]
     {
         if (shownLane == ShownLane::steps)
@@ -202,8 +206,9 @@ StepLaneComponent::StepLaneComponent(juce::AudioProcessorValueTreeState& tree, P
     addAndMakeVisible(lengthLabel);
     addAndMakeVisible(lengthSlider);
 
-    // Tab reaches the length first and then the cells, left to right, though the cells sit
-    // higher than the length's slider.
+    // Tab reaches the lane choice and the length first and then the cells, left to right,
+    // though the cells sit higher than the length's slider.
+    laneChoice.setExplicitFocusOrder(1);
     lengthSlider.setExplicitFocusOrder(1);
     laneLengthSlider.setExplicitFocusOrder(1);
     for (int i = 0; i < StepPattern::maximumLength; ++i)

@@ -3,6 +3,7 @@
 // lane changed while notes sound. The lanes reach the plug-in through its saved state.
 
 #include "ArpeggiatorFixture.h"
+#include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -124,9 +125,9 @@ TEST(StepLaneHost, LanesShapeTwoBarsOfSixteenths)
         SCOPED_TRACE(row.name);
         Arpeggiator arp;
         ASSERT_TRUE(arp.loaded());
-        arp.set("speed", sixteenth);
+        arp.set(HostParameters::speed, sixteenth);
         arp.setSettings(settingsOf(row.lanes));
-        arp.host->setParameterNormalised("pattern_length", float(row.patternLength - 1) / 31.0f);
+        arp.host->setParameterNormalised(HostParameters::patternLength.id, float(row.patternLength - 1) / 31.0f);
         auto passage = chordPassage(2 * barSamples + 4 * stepSamples, {60, 64, 67});
         const auto notes = pairNotes(testhost::play(*arp.host, passage, 512));
         EXPECT_EQ(onsetsOf(notes, 4 * stepSamples), row.firstSteps);
@@ -141,7 +142,7 @@ TEST(StepLaneHost, ALaneEditedWhilePlayingTakesEffectFromTheNextStepPlanned)
 {
     Arpeggiator arp;
     ASSERT_TRUE(arp.loaded());
-    arp.set("speed", sixteenth);
+    arp.set(HostParameters::speed, sixteenth);
     arp.setSettings(settingsOf({"", {"1"}, {"0"}, {}}));
 
     std::vector<MidiEvent> output;

@@ -137,7 +137,7 @@ TEST_F(StepLane, TheLaneSelectorShowsEachLaneWithItsOwnLengthAndValues)
     EXPECT_TRUE(cell.getTooltip().startsWith("Step 3: 3 repeats"));
     lane.laneLengthSlider.setValue(5.0, juce::sendNotificationSync);
     EXPECT_EQ(int(settings().pattern.get().ratchetLength), 5);
-    EXPECT_EQ(settings().pattern_length->get(), 16) << "the steps keep their own length";
+    EXPECT_EQ(settings().patternLength->get(), 16) << "the steps keep their own length";
 
     lane.showLane(StepLaneComponent::ShownLane::offsets);
     EXPECT_EQ(lane.laneLengthSlider.getValue(), 16.0) << "each lane shows its own length";

@@ -32,6 +32,7 @@ public:
         // The message thread moves octaves and latch at random too: the chord may hold the
         // keys' copies and keys already let go.
         checker.setChordRules(4, true);
+        checker.allowPitchOffsets(true); // the storm sets random step offsets
         processor.setPlayHead(&playHead);
         thread = std::thread([this] { run(); });
     }

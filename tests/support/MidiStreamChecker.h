@@ -116,6 +116,10 @@ public:
         latchOn = latch;
     }
 
+    /** Step offsets move a note up to two octaves either way and fold what leaves 0-127 back
+        by octaves, so with offsets on any pitch may sound while a chord is held. */
+    void allowPitchOffsets(bool allowed) { pitchOffsetsOn = allowed; }
+
     static constexpr int maximumEventsPerBlock = 2048;
 
 private:
@@ -178,6 +182,8 @@ private:
     /** Whether a note-on of this pitch can come from the chord under the current rules. */
     bool inChord(int pitch) const
     {
+        if (pitchOffsetsOn)
+            return true;
         for (int octave = 0; octave < octaveCount; ++octave)
         {
             if (mayHold(pitch - 12 * octave))
@@ -201,6 +207,7 @@ private:
     std::array<bool, 128> latched{}; // every key pressed since a press with no key down
     int octaveCount = 1;
     bool latchOn = false;
+    bool pitchOffsetsOn = false;
     int noteOns = 0;
     int blocks = 0;
 };
