@@ -127,7 +127,8 @@ TEST(StepLaneHost, LanesShapeTwoBarsOfSixteenths)
         ASSERT_TRUE(arp.loaded());
         arp.set(HostParameters::speed, sixteenth);
         arp.setSettings(settingsOf(row.lanes));
-        arp.host->setParameterNormalised(HostParameters::patternLength.id, float(row.patternLength - 1) / 31.0f);
+        arp.host->setParameterNormalised(HostParameters::patternLength.id,
+                                         float(row.patternLength - 1) / 31.0f);
         auto passage = chordPassage(2 * barSamples + 4 * stepSamples, {60, 64, 67});
         const auto notes = pairNotes(testhost::play(*arp.host, passage, 512));
         EXPECT_EQ(onsetsOf(notes, 4 * stepSamples), row.firstSteps);
