@@ -3,6 +3,7 @@
 // lane changed while notes sound. The lanes reach the plug-in through its saved state.
 
 #include "ArpeggiatorFixture.h"
+#include "SixteenthGrid.h"
 #include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,6 @@ using namespace arptest;
 
 namespace
 {
-constexpr std::int64_t stepSamples = 6000; // a sixteenth at 120 BPM and 48 kHz
-constexpr std::int64_t barSamples = 16 * stepSamples;
-constexpr float sixteenth = 4.0f; // "1/16" among the note values
 
 /** A lane's 32 saved values: `values` first, then `rest`. */
 juce::String fullLane(const std::vector<std::string>& values, const std::string& rest)

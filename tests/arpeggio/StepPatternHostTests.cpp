@@ -4,6 +4,7 @@
 // as the Pattern Steps parameter.
 
 #include "ArpeggiatorFixture.h"
+#include "SixteenthGrid.h"
 #include "plugin/HostParameters.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,6 @@ using namespace arptest;
 
 namespace
 {
-constexpr std::int64_t stepSamples = 6000; // a sixteenth at 120 BPM and 48 kHz
-constexpr std::int64_t barSamples = 16 * stepSamples;
-constexpr float sixteenth = 4.0f; // "1/16" among the note values
 
 /** All 32 steps: `steps` for the first ones, play for the rest. */
 juce::String fullSteps(const std::string& steps)

@@ -2,6 +2,7 @@
 // host's saved state, automation), and every control's edit reaches the saved state, the host
 // and the preset's change mark.
 #include "EditorTestSupport.h"
+#include "StateFixture.h"
 #include "gui/RandomAlgoOptionsComponent.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/HostParameters.h"
@@ -161,20 +162,6 @@ struct HostListener : juce::AudioProcessorListener
     std::set<int> changed, gestures;
 };
 
-std::unique_ptr<juce::XmlElement> savedDocument(PluginProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation(block);
-    return juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
-}
-
-void restore(PluginProcessor& processor, const juce::XmlElement& document)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary(document, block);
-    processor.setStateInformation(block.getData(), int(block.getSize()));
-}
-
 class ControlsFollowState : public EditorFixture
 {
 protected:
@@ -202,7 +189,7 @@ TEST_F(ControlsFollowState, AfterHostStatesAndAutomation)
 {
     // Saved states that change every kind of control from the defaults, each restored as a
     // host does, then the same again from the defaults.
-    const auto base = savedDocument(processor);
+    const auto base = stateDocumentOf(processor);
     const auto withParameter = [](juce::XmlElement& document, const char* id, float value)
     {
         for (auto* entry : document.getChildByName(ParameterSet::treeType)->getChildIterator())
@@ -251,7 +238,7 @@ TEST_F(ControlsFollowState, AfterHostStatesAndAutomation)
 
     for (const auto& [description, state] : states)
     {
-        restore(processor, state);
+        restoreStateDocument(processor, state);
         expectEditorShowsState("state: " + description);
     }
 
@@ -354,13 +341,13 @@ TEST_F(ControlsFollowState, EveryControlsEditReachesTheStateTheHostAndTheChangeM
             ASSERT_TRUE(Presets::loadFactory(settings(), "Init"));
             expectEditorShowsState("Init");
             ASSERT_FALSE(Presets::isModified(settings()));
-            const auto before = savedDocument(processor)->toString();
+            const auto before = stateDocumentOf(processor)->toString();
             host.changed.clear();
             host.gestures.clear();
 
             edit.operate();
             pumpMessages();
-            EXPECT_NE(savedDocument(processor)->toString(), before) << "the saved state did not change";
+            EXPECT_NE(stateDocumentOf(processor)->toString(), before) << "the saved state did not change";
             EXPECT_TRUE(Presets::isModified(settings())) << "no change mark";
             EXPECT_TRUE(pumpUntil([&] { return headerShows(*editor, "Init *"); })) << "the mark is not shown";
             if (edit.parameter != nullptr)

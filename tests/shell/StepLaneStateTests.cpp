@@ -13,20 +13,6 @@ namespace noteweft
 
 namespace
 {
-std::unique_ptr<juce::XmlElement> documentOf(PluginProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation(block);
-    return juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
-}
-
-void restore(PluginProcessor& processor, const juce::XmlElement& document)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary(document, block);
-    processor.setStateInformation(block.getData(), int(block.getSize()));
-}
-
 StepPattern busyLanes()
 {
     using StepPatternText::Lane;
@@ -46,7 +32,7 @@ TEST(StepLaneState, LanesAreSavedBesideTheStepsAndReadBack)
 {
     PluginProcessor saved;
     saved.getParameterSet().pattern.set(busyLanes());
-    const auto document = documentOf(saved);
+    const auto document = stateDocumentOf(saved);
     ASSERT_NE(document, nullptr);
     const auto* element = document->getChildByName("Pattern");
     ASSERT_NE(element, nullptr);
@@ -60,14 +46,14 @@ TEST(StepLaneState, LanesAreSavedBesideTheStepsAndReadBack)
     EXPECT_EQ(document->getIntAttribute("version"), 2);
 
     PluginProcessor restored;
-    restore(restored, *document);
+    restoreStateDocument(restored, *document);
     EXPECT_EQ(restored.getParameterSet().pattern.get(), busyLanes());
 }
 
 TEST(StepLaneState, DefaultLanesLeaveTheDocumentAsItWas)
 {
     PluginProcessor processor;
-    const auto fresh = documentOf(processor);
+    const auto fresh = stateDocumentOf(processor);
     const auto* element = fresh->getChildByName("Pattern");
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->getNumAttributes(), 2) << "steps and levels only";
@@ -75,10 +61,10 @@ TEST(StepLaneState, DefaultLanesLeaveTheDocumentAsItWas)
     // A document of lanes loaded over default ones, and then one without them, saves as the
     // older one did.
     PluginProcessor older;
-    const auto olderDocument = documentOf(older);
+    const auto olderDocument = stateDocumentOf(older);
     processor.getParameterSet().pattern.set(busyLanes());
-    restore(processor, *olderDocument);
-    EXPECT_EQ(documentOf(processor)->toString(), olderDocument->toString());
+    restoreStateDocument(processor, *olderDocument);
+    EXPECT_EQ(stateDocumentOf(processor)->toString(), olderDocument->toString());
 }
 
 TEST(StepLaneState, ALaneThatDoesNotParseStaysAsItWasAndTheRestApplies)
@@ -137,7 +123,7 @@ TEST(StepLaneState, ALaneThatDoesNotParseStaysAsItWasAndTheRestApplies)
     };
     PluginProcessor saved;
     saved.getParameterSet().pattern.set(busyLanes());
-    const auto document = documentOf(saved);
+    const auto document = stateDocumentOf(saved);
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
@@ -145,7 +131,7 @@ TEST(StepLaneState, ALaneThatDoesNotParseStaysAsItWasAndTheRestApplies)
         changed->getChildByName("Pattern")->setAttribute(row.attribute, row.value);
         PluginProcessor restored;
         restored.getParameterSet().pattern.set(present);
-        restore(restored, *changed);
+        restoreStateDocument(restored, *changed);
         auto expected = busyLanes();
         row.expected(expected);
         EXPECT_EQ(restored.getParameterSet().pattern.get(), expected);
@@ -158,7 +144,7 @@ TEST(StepLaneState, ALaneThatDoesNotParseStaysAsItWasAndTheRestApplies)
         pattern->removeAttribute(name);
     PluginProcessor restored;
     restored.getParameterSet().pattern.set(present);
-    restore(restored, *withoutLanes);
+    restoreStateDocument(restored, *withoutLanes);
     EXPECT_TRUE(restored.getParameterSet().pattern.get().hasDefaultLanes());
 }
 } // namespace noteweft

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 
 namespace noteweft
@@ -85,4 +86,20 @@ inline void setEverythingAwayFromDefaults(PluginProcessor& processor)
     for (int i = 0; i < 11; ++i)
         processor.getParameters()[i]->setValueNotifyingHost(values[i]);
 }
+/** The processor's saved document, as a host stores it. */
+inline std::unique_ptr<juce::XmlElement> stateDocumentOf(PluginProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+    return juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
+}
+
+/** Hands the processor a document as a host restores it. */
+inline void restoreStateDocument(PluginProcessor& processor, const juce::XmlElement& document)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(document, block);
+    processor.setStateInformation(block.getData(), int(block.getSize()));
+}
+
 } // namespace noteweft
